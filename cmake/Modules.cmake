@@ -1,0 +1,67 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+
+set(QUILLORA_WARNINGS -Wall -Wextra -Werror)
+set_property(GLOBAL PROPERTY QUILLORA_LAYER_engine "")
+set_property(GLOBAL PROPERTY QUILLORA_LAYER_platform "")
+set_property(GLOBAL PROPERTY QUILLORA_LAYER_game "")
+
+# q_module(NAME [DIRS folders...] [DEPS targets...])
+# A static library of the .cpp files in the current folder (not its children),
+# or in the listed folders relative to it. Names starting with engine_,
+# platform_ or game_ join that layer's link target.
+function(q_module name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  foreach(layer engine platform game)
+    if(name MATCHES "^${layer}_")
+      set_property(GLOBAL APPEND PROPERTY QUILLORA_LAYER_${layer} ${name})
+    endif()
+  endforeach()
+endfunction()
+
+# q_layer(engine): one target that links every module of the layer.
+function(q_layer layer)
+  get_property(modules GLOBAL PROPERTY QUILLORA_LAYER_${layer})
+  add_library(${layer} INTERFACE)
+  target_link_libraries(${layer} INTERFACE ${modules})
+endfunction()
+
+# q_tests(NAME [DEPS targets...])
+# A GoogleTest executable of the .cpp files in the current folder.
+function(q_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUILLORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# q_bench(NAME [DEPS targets...])
+function(q_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
