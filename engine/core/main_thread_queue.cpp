@@ -1,0 +1,45 @@
+#include "engine/core/main_thread_queue.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+void MainThreadQueue::Post(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(task));
+}
+
+size_t MainThreadQueue::Drain() {
+  if (draining_) return 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty()) return 0;
+    // Swapping keeps both buffers' capacity, so draining allocates nothing.
+    running_.swap(queue_);
+  }
+  draining_ = true;
+  size_t count = running_.size();
+  for (auto& task : running_) {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      LogError(std::string("Main-thread task failed: ") + e.what());
+    } catch (...) {
+      LogError("Main-thread task failed");
+    }
+  }
+  running_.clear();
+  draining_ = false;
+  return count;
+}
+
+size_t MainThreadQueue::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace engine
