@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class GameObject;
+
+// Something with an opacity: a fading group, a sprite renderer, an image, a
+// text. Fades and animator alpha curves act through it, so this module needs
+// none of those types. Reads as empty once `owner` (when given) is destroyed.
+struct AlphaTarget {
+  std::function<float()> get;
+  std::function<void(float)> set;
+  Ref<Component> owner;
+  bool has_owner = false;
+
+  AlphaTarget() = default;
+  AlphaTarget(std::function<float()> getter, std::function<void(float)> setter,
+              Component* owner_component = nullptr)
+      : get(std::move(getter)),
+        set(std::move(setter)),
+        owner(owner_component),
+        has_owner(owner_component != nullptr) {}
+
+  bool alive() const { return set && (!has_owner || owner); }
+  explicit operator bool() const { return alive(); }
+  float Get() const { return alive() && get ? get() : 1.0f; }
+  void Set(float alpha) const {
+    if (alive()) set(alpha);
+  }
+};
+
+// Finds the alpha target of an object (its fading group first, say). The UI
+// and graphics modules add theirs at start-up; the first non-empty answer wins.
+using AlphaResolver = std::function<AlphaTarget(GameObject&)>;
+void AddAlphaResolver(AlphaResolver resolver);
+void ClearAlphaResolvers();
+AlphaTarget ResolveAlphaTarget(GameObject& object);
+
+}  // namespace engine

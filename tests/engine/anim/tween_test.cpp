@@ -1,0 +1,313 @@
+#include "engine/anim/tween.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/message_handlers.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr float kFrame = 1.0f / 32.0f;
+constexpr float kFourFrames = 4 * kFrame;
+
+class TweenTest : public ::testing::Test {
+ protected:
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_.Tick(kFrame);
+  }
+  TweenRunner& tweens() { return TweenRunner::Current(); }
+
+  Engine engine_;
+};
+
+TEST_F(TweenTest, ValueStepsEveryFrameAndCompletesOnce) {
+  std::vector<float> values;
+  int completions = 0;
+  tweens()
+      .Value(0, 8, 8 * kFrame, [&](float v) { values.push_back(v); })
+      .SetEase(Ease::kLinear)
+      .OnComplete([&] { ++completions; });
+  Frames(10);
+  EXPECT_THAT(values, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(tweens().active_count(), 0u);
+}
+
+TEST_F(TweenTest, DefaultEaseIsOutQuad) {
+  float last = -1;
+  tweens().Value(0, 1, 8 * kFrame, [&](float v) { last = v; });
+  Frames(4);
+  EXPECT_FLOAT_EQ(last, 0.75f);
+}
+
+TEST_F(TweenTest, DelayHoldsTheStartUntilItRunsOut) {
+  std::vector<float> values;
+  bool started = false;
+  tweens()
+      .Value(0, 4, kFourFrames, [&](float v) { values.push_back(v); })
+      .SetEase(Ease::kLinear)
+      .SetDelay(kFourFrames)
+      .OnStart([&] { started = true; });
+  Frames(4);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(values.empty());
+  Frames(1);
+  EXPECT_TRUE(started);
+  EXPECT_THAT(values, ElementsAre(1));
+}
+
+struct LoopCase {
+  const char* name;
+  LoopType type;
+  int loops;
+  bool delay_every_loop;
+  std::vector<float> values;  // one per frame that applied a value
+  std::vector<int> loop_frames;
+  int complete_frame;  // 0: never within the frames run
+};
+
+TEST_F(TweenTest, LoopsPlayTheirPassesAndReportEachEnd) {
+  const LoopCase cases[] = {
+      {"restart", LoopType::kRestart, 2, false, {1, 2, 3, 4, 1, 2, 3, 4}, {4, 8}, 8},
+      {"yoyo", LoopType::kYoyo, 2, false, {1, 2, 3, 4, 3, 2, 1, 0}, {4, 8}, 8},
+      {"incremental", LoopType::kIncremental, 2, false, {1, 2, 3, 4, 5, 6, 7, 8}, {4, 8}, 8},
+      {"yoyo forever",
+       LoopType::kYoyo,
+       kInfiniteLoops,
+       false,
+       {1, 2, 3, 4, 3, 2, 1, 0, 1, 2},
+       {4, 8},
+       0},
+      // A two-frame delay before every pass.
+      {"restart, delay each pass", LoopType::kRestart, 2, true, {1, 2, 3, 4, 1, 2}, {6}, 0},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> values;
+    std::vector<int> loop_frames;
+    int frame = 0;
+    int complete_frame = 0;
+    Tween t = tweens()
+                  .Value(0, 4, kFourFrames, [&](float v) { values.push_back(v); })
+                  .SetEase(Ease::kLinear)
+                  .SetLoops(c.loops, c.type)
+                  .OnLoop([&] { loop_frames.push_back(frame); })
+                  .OnComplete([&] { complete_frame = frame; });
+    if (c.delay_every_loop) t.SetDelay(2 * kFrame, true);
+    for (frame = 1; frame <= 10; ++frame) engine_.Tick(kFrame);
+    EXPECT_THAT(values, ElementsAreArray(c.values));
+    EXPECT_THAT(loop_frames, ElementsAreArray(c.loop_frames));
+    EXPECT_EQ(complete_frame, c.complete_frame);
+    tweens().KillAll();
+  }
+}
+
+TEST_F(TweenTest, LongFrameCrossesSeveralPasses) {
+  int loops = 0;
+  float last = -1;
+  tweens()
+      .Value(0, 4, kFourFrames, [&](float v) { last = v; })
+      .SetEase(Ease::kLinear)
+      .SetLoops(kInfiniteLoops, LoopType::kRestart)
+      .OnLoop([&] { ++loops; });
+  engine_.Tick(10 * kFrame);  // two and a half passes
+  EXPECT_EQ(loops, 2);
+  EXPECT_FLOAT_EQ(last, 2);
+}
+
+TEST_F(TweenTest, KillByTargetStopsOnlyThatObjectsTweensMidWay) {
+  GameObject* box = GameObject::Create("box");
+  GameObject* lid = GameObject::Create("lid", &box->transform());
+  Tweens::MoveBy(box->transform(), {8, 0, 0}, 8 * kFrame).SetEase(Ease::kLinear);
+  bool box_value_done = false;
+  tweens().Value(0, 1, 8 * kFrame, nullptr).SetTarget(box).OnComplete([&] {
+    box_value_done = true;
+  });
+  bool lid_done = false;
+  Tweens::MoveBy(lid->transform(), {0, 8, 0}, 8 * kFrame).SetEase(Ease::kLinear).OnComplete([&] {
+    lid_done = true;
+  });
+  Frames(4);
+  EXPECT_EQ(Tweens::KillTarget(box), 2);
+  Frames(6);
+  EXPECT_FLOAT_EQ(box->transform().local_position().x, 4);
+  EXPECT_FALSE(box_value_done);
+  EXPECT_TRUE(lid_done) << "a child's tweens are its own";
+  EXPECT_FLOAT_EQ(lid->transform().local_position().y, 8);
+}
+
+TEST_F(TweenTest, KillByIdAllAndWithCompletion) {
+  GameObject* box = GameObject::Create("box");
+  std::vector<std::string> ended;
+  float jump = 0;
+  tweens().Value(0, 10, 1, [&](float v) { jump = v; }).SetId("boxJumpAnimation").SetTarget(box);
+  tweens().Value(0, 1, 1, nullptr).SetId("other").OnComplete([&] { ended.push_back("other"); });
+  tweens().Value(0, 1, 1, nullptr).SetId("spring").SetTarget(box).OnComplete([&] {
+    ended.push_back("spring");
+  });
+  Frames(2);
+  EXPECT_TRUE(tweens().IsTweening("boxJumpAnimation"));
+  EXPECT_EQ(tweens().Kill(box, "boxJumpAnimation"), 1);
+  EXPECT_FALSE(tweens().IsTweening("boxJumpAnimation"));
+  EXPECT_EQ(tweens().Kill("missing"), 0);
+  EXPECT_EQ(tweens().Kill("spring", /*complete=*/true), 1);
+  EXPECT_THAT(ended, ElementsAre("spring"));
+  float before = jump;
+  EXPECT_EQ(Tweens::KillAll(), 1);
+  Frames(40);
+  EXPECT_THAT(ended, ElementsAre("spring")) << "a plain kill never calls back";
+  EXPECT_EQ(jump, before);
+}
+
+TEST_F(TweenTest, CompleteJumpsToTheEndValueOfTheLastPass) {
+  float value = -1;
+  Tween t = tweens().Value(0, 4, 1, [&](float v) { value = v; }).SetLoops(3, LoopType::kYoyo);
+  Frames(1);
+  t.Kill(/*complete=*/true);
+  EXPECT_FLOAT_EQ(value, 4) << "three yoyo passes end forth";
+  EXPECT_FALSE(t.is_active());
+}
+
+TEST_F(TweenTest, DestroyedTargetStopsWithoutCallingBack) {
+  GameObject* icon = GameObject::Create("icon");
+  GameObject* receiver = GameObject::Create("controller");
+  int messages = 0;
+  MessageHandlers::On(*receiver).Register("OnTweenRewardToTarget", [&](int) { ++messages; });
+  int steps = 0;
+  bool completed = false;
+  Tween t = Tweens::Scale(icon->transform(), {0.35f, 0.35f, 1}, 8 * kFrame)
+                .OnStep([&] { ++steps; })
+                .OnComplete([&] { completed = true; })
+                .OnCompleteMessage(receiver, "OnTweenRewardToTarget");
+  // Killed with the receiver, but it writes the icon's transform: it dies with the icon too.
+  Tween moved = Tweens::MoveBy(icon->transform(), {1, 0, 0}, 8 * kFrame).SetTarget(receiver);
+  Frames(3);
+  EXPECT_EQ(steps, 3);
+  GameObject::Destroy(icon);
+  EXPECT_FALSE(t.is_active()) << "reads as stopped at once";
+  EXPECT_FALSE(moved.is_active());
+  Frames(10);
+  EXPECT_EQ(steps, 3);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(messages, 0);
+}
+
+TEST_F(TweenTest, CompletionMessageCallsTheNamedOperation) {
+  GameObject* box = GameObject::Create("box");
+  GameObject* controller = GameObject::Create("controller");
+  std::vector<std::string> calls;
+  MessageHandlers::On(*controller).Register("OnOpenComplete", [&](int) {
+    calls.push_back("OnOpenComplete");
+  });
+  Tweens::MoveBy(box->transform(), {0, 20, 0}, kFourFrames)
+      .SetEase(Ease::kOutBack)
+      .OnCompleteMessage(controller, "OnOpenComplete");
+  Tweens::MoveBy(box->transform(), {0, 20, 0}, kFourFrames)
+      .OnCompleteMessage(controller, "NoSuchOperation");
+  LogCapture log;
+  Frames(4);
+  EXPECT_THAT(calls, ElementsAre("OnOpenComplete"));
+  EXPECT_TRUE(log.Contains(LogLevel::kWarning, "NoSuchOperation"));
+}
+
+TEST_F(TweenTest, TimeScaleZeroPausesScaledTweensOnly) {
+  float scaled = 0, unscaled = 0;
+  tweens().Value(0, 8, 8 * kFrame, [&](float v) { scaled = v; }).SetEase(Ease::kLinear);
+  tweens()
+      .Value(0, 8, 8 * kFrame, [&](float v) { unscaled = v; })
+      .SetEase(Ease::kLinear)
+      .SetUnscaledTime();
+  Frames(2);
+  engine_.time().SetTimeScale(0);
+  Frames(3);
+  EXPECT_FLOAT_EQ(scaled, 2);
+  EXPECT_FLOAT_EQ(unscaled, 5);
+  engine_.time().SetTimeScale(1);
+  Frames(1);
+  EXPECT_FLOAT_EQ(scaled, 3);
+}
+
+TEST_F(TweenTest, TransformTweensReadTheirStartWhenTheyBegin) {
+  GameObject* parent = GameObject::Create("parent");
+  parent->transform().SetLocalScale({2, 2, 1});
+  GameObject* box = GameObject::Create("box", &parent->transform());
+  box->transform().SetLocalPosition({1, 1, 1});
+  Tweens::MoveBy(box->transform(), {0, 40, 0}, kFourFrames)
+      .SetEase(Ease::kLinear)
+      .SetDelay(2 * kFrame);
+  Frames(1);
+  box->transform().SetLocalPosition({5, 1, 1});  // moved during the delay
+  Frames(5);
+  EXPECT_EQ(box->transform().local_position(), (Vector3{5, 41, 1}));
+
+  Tweens::Move(box->transform(), {10, 10, 1}, kFourFrames);
+  Tweens::ScaleBy(box->transform(), {1.2f, 1.2f, 1}, kFourFrames);
+  Frames(4);
+  EXPECT_NEAR(box->transform().position().x, 10, 1e-4f);
+  EXPECT_NEAR(box->transform().position().y, 10, 1e-4f);
+  EXPECT_NEAR(box->transform().local_scale().x, 1.2f, 1e-6f);
+  EXPECT_EQ(box->transform().local_scale().z, 1);
+}
+
+TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndEndsWhereItBegan) {
+  GameObject* box = GameObject::Create("box");
+  box->transform().SetLocalRotation(10);
+  int passes = 0;
+  float widest = 0;
+  Tweens::ShakeRotation(box->transform(), 3, 16 * kFrame)
+      .SetLoops(2)
+      .OnStep([&] { widest = std::max(widest, std::abs(box->transform().local_rotation() - 10)); })
+      .OnLoop([&] { ++passes; });
+  Frames(16);
+  EXPECT_EQ(passes, 1);
+  EXPECT_NEAR(box->transform().local_rotation(), 10, 1e-4f);
+  EXPECT_GT(widest, 1.0f);
+  EXPECT_LE(widest, 3.0f);
+  Frames(16);
+  EXPECT_EQ(passes, 2);
+}
+
+TEST_F(TweenTest, TweenStartedInACallbackRunsFromTheNextUpdate) {
+  std::vector<float> second;
+  tweens().Value(0, 1, kFrame, nullptr).OnComplete([&] {
+    tweens().Value(0, 4, kFourFrames, [&](float v) { second.push_back(v); }).SetEase(Ease::kLinear);
+  });
+  Frames(1);
+  EXPECT_TRUE(second.empty());
+  Frames(1);
+  EXPECT_THAT(second, ElementsAre(1));
+}
+
+TEST_F(TweenTest, FadeActsThroughTheAlphaTargetAndDiesWithItsOwner) {
+  struct Fader : Component {
+    float alpha = 1;
+  };
+  GameObject* panel = GameObject::Create("panel");
+  Fader* fader = panel->AddComponent<Fader>();
+  AlphaTarget target([fader] { return fader->alpha; }, [fader](float a) { fader->alpha = a; },
+                     fader);
+  Tweens::Fade(panel, target, 0, kFourFrames).SetEase(Ease::kLinear);
+  Frames(2);
+  EXPECT_FLOAT_EQ(fader->alpha, 0.5f);
+  Frames(2);
+  EXPECT_FLOAT_EQ(fader->alpha, 0);
+
+  Tween t = Tweens::Fade(panel, target, 1, kFourFrames);
+  Frames(1);
+  GameObject::Destroy(fader);
+  EXPECT_FALSE(t.is_active());
+}
+
+}  // namespace
+}  // namespace engine
