@@ -1,6 +1,10 @@
 # Helpers that keep each folder's CMakeLists.txt to a line or two.
 
 set(QUILLORA_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports -Wrestrict falsely on std::string assignments at -O2 and above.
+  list(APPEND QUILLORA_WARNINGS -Wno-restrict)
+endif()
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_engine "")
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_platform "")
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_game "")

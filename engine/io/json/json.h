@@ -1,0 +1,614 @@
+// JSON readers and writer over RapidJSON, driven by one member list per record.
+//
+// A record type lists its members once, in declaration order:
+//
+//   struct Point {
+//     int32_t x = 0;
+//     int32_t y = 0;
+//     static constexpr auto JsonMembers() {
+//       return std::tuple{engine::json::Member("x", &Point::x), engine::json::Member("y",
+//       &Point::y)};
+//     }
+//   };
+//
+// and the three users of that list are:
+// - the general reader: names matched without regard to case (an exact match wins), null values and
+//   unknown members skipped, a member that cannot be decoded keeps its value and is reported to the
+//   caller's handler (the report names the member and the expected type, never the value);
+// - the strict reader: exact names, unknown members skipped, any wrong type fails the whole decode;
+// - the writer: members in declaration order, compact.
+// JSON members are applied in text order, so of two members that set the same value the later wins.
+#pragma once
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine::json {
+
+using Value = rapidjson::Value;
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// Receives one message per member that the general reader skipped.
+using MemberErrorHandler = std::function<void(std::string_view message)>;
+
+// Thrown by ParseStrict for a text it cannot read.
+class JsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class ReadMode { kGeneral, kStrict };
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// State of one decode: the mode, the path to the member being read and the last failure.
+class ReadContext {
+ public:
+  ReadContext(ReadMode mode, const MemberErrorHandler* on_error)
+      : mode_(mode), on_error_(on_error) {}
+
+  ReadMode mode() const { return mode_; }
+  bool general() const { return mode_ == ReadMode::kGeneral; }
+
+  // Records why the value at the current path failed; returns false for convenience.
+  bool Fail(std::string_view expected);
+  const std::string& failure() const { return failure_; }
+
+  void PushMember(std::string_view name);
+  void PushIndex(size_t index);
+  void Pop(size_t previous_length) { path_.resize(previous_length); }
+  size_t path_length() const { return path_.size(); }
+
+  // General mode: hands the recorded failure to the handler and clears it.
+  void ReportFailure();
+
+ private:
+  ReadMode mode_;
+  const MemberErrorHandler* on_error_;
+  std::string path_;
+  std::string failure_;
+};
+
+// Codec<T>: static bool Read(const Value&, T&, ReadContext&) and static void Write(JsonWriter&,
+// const T&). Read leaves the target unchanged when it returns false, except that a record read in
+// place keeps the members it could read.
+template <class T>
+struct Codec;
+
+template <class T>
+concept Record = requires {
+  T::JsonMembers();
+};
+
+// A named enumeration exposes its names through EnumEntries(E), found by argument-dependent lookup:
+// a range of entries with `value` and `name`.
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+  { EnumEntries(e).begin()->name } -> std::convertible_to<std::string_view>;
+};
+
+template <class M>
+concept MapLike = !Record<M> && requires(M m, typename M::key_type k, typename M::mapped_type v) {
+  m.insert_or_assign(std::move(k), std::move(v));
+  m.begin()->first;
+  m.begin()->second;
+};
+
+// ---- member descriptors -----------------------------------------------------------------------
+
+template <class C, class M, class CodecT = Codec<M>>
+struct Field {
+  std::string_view name;
+  M C::*member;
+  static constexpr bool kWritten = true;
+  bool Read(C& object, const Value& value, ReadContext& context) const {
+    return CodecT::Read(value, object.*member, context);
+  }
+  void Write(JsonWriter& writer, const C& object) const { CodecT::Write(writer, object.*member); }
+};
+
+// A member reached through functions: `set(C&, M)` on read, `get(const C&) -> M` on write. Without
+// a getter the member is only read (a derived value an answer may carry).
+template <class C, class M, class Get, class Set>
+struct PropertyField {
+  std::string_view name;
+  Get get;
+  Set set;
+  static constexpr bool kWritten = !std::is_same_v<Get, std::nullptr_t>;
+  bool Read(C& object, const Value& value, ReadContext& context) const {
+    M decoded{};
+    if (!Codec<M>::Read(value, decoded, context)) return false;
+    set(object, std::move(decoded));
+    return true;
+  }
+  void Write(JsonWriter& writer, const C& object) const {
+    if constexpr (kWritten) Codec<M>::Write(writer, get(object));
+  }
+};
+
+template <class C, class M>
+constexpr Field<C, M> Member(std::string_view name, M C::*member) {
+  return {name, member};
+}
+
+// A member decoded by a codec other than its type's own.
+template <class CodecT, class C, class M>
+constexpr Field<C, M, CodecT> MemberWith(std::string_view name, M C::*member) {
+  return {name, member};
+}
+
+template <class M, class C, class Get, class Set>
+constexpr PropertyField<C, M, Get, Set> Property(std::string_view name, Get get, Set set) {
+  return {name, get, set};
+}
+
+template <class M, class C, class Set>
+constexpr PropertyField<C, M, std::nullptr_t, Set> ReadOnlyProperty(std::string_view name,
+                                                                    Set set) {
+  return {name, nullptr, set};
+}
+
+// ---- scalars ----------------------------------------------------------------------------------
+
+namespace internal {
+
+bool ParseDecimal(std::string_view text, int64_t& out);
+bool ParseDouble(std::string_view text, double& out);
+void WriteFloat(JsonWriter& writer, float value);
+void WriteDouble(JsonWriter& writer, double value);
+std::string NumberText(const Value& value);
+
+template <class T>
+constexpr std::string_view IntegerName() {
+  if constexpr (std::is_same_v<T, int8_t>) return "a signed 8-bit integer";
+  if constexpr (std::is_same_v<T, uint8_t>) return "an unsigned 8-bit integer";
+  if constexpr (std::is_same_v<T, int16_t>) return "a signed 16-bit integer";
+  if constexpr (std::is_same_v<T, uint16_t>) return "an unsigned 16-bit integer";
+  if constexpr (std::is_same_v<T, int32_t>) return "a signed 32-bit integer";
+  if constexpr (std::is_same_v<T, uint32_t>) return "an unsigned 32-bit integer";
+  if constexpr (std::is_same_v<T, int64_t>) return "a signed 64-bit integer";
+  if constexpr (std::is_same_v<T, uint64_t>) return "an unsigned 64-bit integer";
+  return "an integer";
+}
+
+template <class T>
+bool InRange(int64_t v) {
+  if constexpr (std::is_signed_v<T>) {
+    return v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+           v <= static_cast<int64_t>(std::numeric_limits<T>::max());
+  } else {
+    return v >= 0 && static_cast<uint64_t>(v) <= std::numeric_limits<T>::max();
+  }
+}
+
+// An integer from a JSON number; the general reader also takes an integral float and decimal text.
+template <class T>
+bool ReadInteger(const Value& value, T& out, ReadContext& context, bool accept_text) {
+  if (value.IsInt64()) {
+    int64_t v = value.GetInt64();
+    if (!InRange<T>(v)) return context.Fail(IntegerName<T>());
+    out = static_cast<T>(v);
+    return true;
+  }
+  if (value.IsUint64()) {
+    if constexpr (std::is_same_v<T, uint64_t>) {
+      out = value.GetUint64();
+      return true;
+    }
+    return context.Fail(IntegerName<T>());
+  }
+  if (value.IsDouble() && context.general()) {
+    double d = value.GetDouble();
+    if (d > -9.2e18 && d < 9.2e18 && d == static_cast<double>(static_cast<int64_t>(d))) {
+      int64_t v = static_cast<int64_t>(d);
+      if (InRange<T>(v)) {
+        out = static_cast<T>(v);
+        return true;
+      }
+    }
+    return context.Fail(IntegerName<T>());
+  }
+  if (value.IsString() && accept_text) {
+    int64_t v = 0;
+    if (ParseDecimal({value.GetString(), value.GetStringLength()}, v) && InRange<T>(v)) {
+      out = static_cast<T>(v);
+      return true;
+    }
+  }
+  return context.Fail(IntegerName<T>());
+}
+
+}  // namespace internal
+
+template <>
+struct Codec<bool> {
+  static bool Read(const Value& value, bool& out, ReadContext& context);
+  static void Write(JsonWriter& writer, bool value) { writer.Bool(value); }
+};
+
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
+  static bool Read(const Value& value, T& out, ReadContext& context) {
+    return internal::ReadInteger(value, out, context, context.general());
+  }
+  static void Write(JsonWriter& writer, T value) {
+    if constexpr (std::is_signed_v<T>) {
+      writer.Int64(static_cast<int64_t>(value));
+    } else {
+      writer.Uint64(static_cast<uint64_t>(value));
+    }
+  }
+};
+
+// An integer that may arrive as a number or as decimal text in either reader.
+template <class T>
+struct NumberOrDecimalText {
+  static bool Read(const Value& value, T& out, ReadContext& context) {
+    return internal::ReadInteger(value, out, context, true);
+  }
+  static void Write(JsonWriter& writer, T value) { Codec<T>::Write(writer, value); }
+};
+
+template <class T>
+requires std::is_floating_point_v<T>
+struct Codec<T> {
+  static bool Read(const Value& value, T& out, ReadContext& context) {
+    double d = 0;
+    if (value.IsNumber()) {
+      d = value.GetDouble();
+    } else if (!(value.IsString() && context.general() &&
+                 internal::ParseDouble({value.GetString(), value.GetStringLength()}, d))) {
+      return context.Fail("a number");
+    }
+    if (!(d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max()))) {
+      return context.Fail("a number in range");
+    }
+    out = static_cast<T>(d);
+    return true;
+  }
+  static void Write(JsonWriter& writer, T value) {
+    if constexpr (std::is_same_v<T, float>) {
+      internal::WriteFloat(writer, value);
+    } else {
+      internal::WriteDouble(writer, static_cast<double>(value));
+    }
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static bool Read(const Value& value, std::string& out, ReadContext& context);
+  static void Write(JsonWriter& writer, const std::string& value) {
+    writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+  }
+};
+
+// Named enumerations read their number or their name (the general reader ignores case) and are
+// written as numbers; other enumerations are numbers only.
+template <class E>
+requires std::is_enum_v<E>
+struct Codec<E> {
+  using Underlying = std::underlying_type_t<E>;
+  static bool Read(const Value& value, E& out, ReadContext& context) {
+    if constexpr (NamedEnum<E>) {
+      if (value.IsString()) {
+        std::string_view text(value.GetString(), value.GetStringLength());
+        for (const auto& entry : EnumEntries(E{})) {
+          if (context.general() ? EqualsIgnoreCase(entry.name, text) : entry.name == text) {
+            out = static_cast<E>(entry.value);
+            return true;
+          }
+        }
+      }
+    }
+    Underlying number{};
+    if (!internal::ReadInteger(value, number, context, context.general())) {
+      return context.Fail(NamedEnum<E> ? "a name or number of the enumeration"
+                                       : "a number of the enumeration");
+    }
+    out = static_cast<E>(number);
+    return true;
+  }
+  static void Write(JsonWriter& writer, E value) {
+    Codec<Underlying>::Write(writer, static_cast<Underlying>(value));
+  }
+};
+
+// UTC time points in the round-trip form ("2024-03-01T10:00:00.0000000Z"); a text without zone is
+// taken as UTC here (callers that need local time parse the text themselves).
+template <>
+struct Codec<std::chrono::system_clock::time_point> {
+  static bool Read(const Value& value, std::chrono::system_clock::time_point& out,
+                   ReadContext& context);
+  static void Write(JsonWriter& writer, std::chrono::system_clock::time_point value);
+};
+
+// ---- containers -------------------------------------------------------------------------------
+
+template <class T>
+struct IsSharedRecord : std::false_type {};
+template <class T>
+struct IsSharedRecord<std::shared_ptr<T>> : std::bool_constant<Record<T>> {};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static bool Read(const Value& value, std::vector<T>& out, ReadContext& context) {
+    if (!value.IsArray()) return context.Fail("a list");
+    std::vector<T> decoded;
+    decoded.reserve(value.Size());
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
+      size_t mark = context.path_length();
+      context.PushIndex(i);
+      T element{};
+      bool ok = true;
+      if constexpr (IsSharedRecord<T>::value) {
+        // A null entry of a list of records reads as an empty record, so lists hold no holes.
+        if (value[i].IsNull()) {
+          element = std::make_shared<typename T::element_type>();
+        } else {
+          ok = Codec<T>::Read(value[i], element, context);
+        }
+      } else {
+        ok = Codec<T>::Read(value[i], element, context);
+      }
+      if (!ok) return false;  // the path still names the element
+      context.Pop(mark);
+      decoded.push_back(std::move(element));
+    }
+    out = std::move(decoded);
+    return true;
+  }
+  static void Write(JsonWriter& writer, const std::vector<T>& value) {
+    writer.StartArray();
+    for (const T& element : value) Codec<T>::Write(writer, element);
+    writer.EndArray();
+  }
+};
+
+// Shared values: a record is filled in place (created when absent); a container or scalar is
+// decoded aside and then stored into the existing object, so other holders see the new contents.
+// A null element of a list or map stays absent.
+template <class T>
+struct Codec<std::shared_ptr<T>> {
+  static bool Read(const Value& value, std::shared_ptr<T>& out, ReadContext& context) {
+    if (value.IsNull()) {
+      out = nullptr;
+      return true;
+    }
+    if constexpr (Record<T>) {
+      if (!value.IsObject()) return context.Fail("an object");
+      if (!out) out = std::make_shared<T>();
+      return Codec<T>::Read(value, *out, context);
+    } else {
+      T decoded{};
+      if (!Codec<T>::Read(value, decoded, context)) return false;
+      if (out) {
+        *out = std::move(decoded);
+      } else {
+        out = std::make_shared<T>(std::move(decoded));
+      }
+      return true;
+    }
+  }
+  static void Write(JsonWriter& writer, const std::shared_ptr<T>& value) {
+    if (value) {
+      Codec<T>::Write(writer, *value);
+    } else {
+      writer.Null();
+    }
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static bool Read(const Value& value, std::optional<T>& out, ReadContext& context) {
+    if (value.IsNull()) {
+      out.reset();
+      return true;
+    }
+    T decoded{};
+    if (!Codec<T>::Read(value, decoded, context)) return false;
+    out = std::move(decoded);
+    return true;
+  }
+  static void Write(JsonWriter& writer, const std::optional<T>& value) {
+    if (value) {
+      Codec<T>::Write(writer, *value);
+    } else {
+      writer.Null();
+    }
+  }
+};
+
+// Maps are JSON objects; number keys are member names written in decimal.
+template <class M>
+requires MapLike<M>
+struct Codec<M> {
+  using Key = typename M::key_type;
+  using Mapped = typename M::mapped_type;
+  static bool Read(const Value& value, M& out, ReadContext& context) {
+    if (!value.IsObject()) return context.Fail("an object of entries");
+    M decoded;
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
+      std::string_view name(it->name.GetString(), it->name.GetStringLength());
+      size_t mark = context.path_length();
+      context.PushMember(name);
+      Key key{};
+      if constexpr (std::is_same_v<Key, std::string>) {
+        key = std::string(name);
+      } else {
+        int64_t number = 0;
+        if (!internal::ParseDecimal(name, number) || !internal::InRange<Key>(number)) {
+          return context.Fail("decimal keys");
+        }
+        key = static_cast<Key>(number);
+      }
+      Mapped mapped{};
+      if (!Codec<Mapped>::Read(it->value, mapped, context)) return false;
+      context.Pop(mark);
+      decoded.insert_or_assign(std::move(key), std::move(mapped));
+    }
+    out = std::move(decoded);
+    return true;
+  }
+  static void Write(JsonWriter& writer, const M& value) {
+    writer.StartObject();
+    for (const auto& [key, mapped] : value) {
+      if constexpr (std::is_same_v<Key, std::string>) {
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+      } else {
+        std::string text = std::to_string(key);
+        writer.Key(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+      }
+      Codec<Mapped>::Write(writer, mapped);
+    }
+    writer.EndObject();
+  }
+};
+
+// ---- records ----------------------------------------------------------------------------------
+
+template <class T>
+requires Record<T>
+struct Codec<T> {
+  static bool Read(const Value& value, T& out, ReadContext& context) {
+    if (!value.IsObject()) return context.Fail("an object");
+    static constexpr auto kMembers = T::JsonMembers();
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
+      if (it->value.IsNull()) continue;
+      std::string_view name(it->name.GetString(), it->name.GetStringLength());
+      size_t mark = context.path_length();
+      context.PushMember(name);
+      bool ok = std::apply(
+          [&](const auto&... member) {
+            return ReadMember(out, name, it->value, context, member...);
+          },
+          kMembers);
+      if (!ok) {
+        if (!context.general()) return false;
+        context.ReportFailure();
+      }
+      context.Pop(mark);
+    }
+    return true;
+  }
+
+  static void Write(JsonWriter& writer, const T& value) {
+    static constexpr auto kMembers = T::JsonMembers();
+    writer.StartObject();
+    std::apply(
+        [&](const auto&... member) {
+          (
+              [&] {
+                if constexpr (std::remove_cvref_t<decltype(member)>::kWritten) {
+                  writer.Key(member.name.data(),
+                             static_cast<rapidjson::SizeType>(member.name.size()));
+                  member.Write(writer, value);
+                }
+              }(),
+              ...);
+        },
+        kMembers);
+    writer.EndObject();
+  }
+
+ private:
+  // Finds the member for a JSON name (exact first; the general reader then ignores case) and reads
+  // it. An unknown name is skipped.
+  template <class... Members>
+  static bool ReadMember(T& out, std::string_view name, const Value& value, ReadContext& context,
+                         const Members&... members) {
+    bool handled = false;
+    bool ok = true;
+    auto try_member = [&](const auto& member, bool ignore_case) {
+      if (handled) return;
+      bool match = ignore_case ? EqualsIgnoreCase(member.name, name) : member.name == name;
+      if (!match) return;
+      handled = true;
+      ok = member.Read(out, value, context);
+    };
+    (try_member(members, false), ...);
+    if (context.general()) (try_member(members, true), ...);
+    return ok;
+  }
+};
+
+// ---- entry points -----------------------------------------------------------------------------
+
+namespace internal {
+// Parses the text; on failure returns false and sets `error` to a message without the text.
+bool Parse(std::string_view text, rapidjson::Document& document, std::string& error);
+}  // namespace internal
+
+// General reader. Returns false (after one report) when the text is not JSON or its top value does
+// not have the target's shape; member failures are reported one by one and do not fail the read.
+template <class T>
+bool ReadGeneral(std::string_view text, T& out, const MemberErrorHandler& on_error) {
+  rapidjson::Document document;
+  std::string error;
+  if (!internal::Parse(text, document, error)) {
+    if (on_error) on_error(error);
+    return false;
+  }
+  ReadContext context(ReadMode::kGeneral, &on_error);
+  if (!Codec<T>::Read(document, out, context)) {
+    context.ReportFailure();
+    return false;
+  }
+  return true;
+}
+
+// Strict reader. Returns false with a message (no value quoted) on the first failure; `out` may
+// then be partly filled, so read into a fresh value.
+template <class T>
+bool ReadStrict(std::string_view text, T& out, std::string* error = nullptr) {
+  rapidjson::Document document;
+  std::string parse_error;
+  if (!internal::Parse(text, document, parse_error)) {
+    if (error) *error = parse_error;
+    return false;
+  }
+  ReadContext context(ReadMode::kStrict, nullptr);
+  if (!Codec<T>::Read(document, out, context)) {
+    if (error) *error = context.failure();
+    return false;
+  }
+  return true;
+}
+
+// Strict reader that throws JsonError.
+template <class T>
+T ParseStrict(std::string_view text) {
+  T out{};
+  std::string error;
+  if (!ReadStrict(text, out, &error)) throw JsonError(error);
+  return out;
+}
+
+template <class T>
+std::string Write(const T& value) {
+  rapidjson::StringBuffer buffer;
+  JsonWriter writer(buffer);
+  Codec<T>::Write(writer, value);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace engine::json
