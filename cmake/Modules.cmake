@@ -2,8 +2,10 @@
 
 set(QUILLORA_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  # GCC 12 reports -Wrestrict falsely on std::string assignments at -O2 and above.
-  list(APPEND QUILLORA_WARNINGS -Wno-restrict)
+  # GCC 12's flow-based warnings fire falsely inside the standard library once
+  # inlining is on (-O2/-O3): keep them visible but not fatal.
+  list(APPEND QUILLORA_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow
+       -Wno-error=stringop-overread -Wno-error=array-bounds -Wno-error=maybe-uninitialized)
 endif()
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_engine "")
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_platform "")
