@@ -9,10 +9,12 @@
 
 #include "app/app_options.h"
 #include "app/front_end.h"
+#include "app/graphics_front_end.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/graphics.h"
 
 namespace app {
 
@@ -67,6 +69,8 @@ int Run(const AppOptions& options) {
   engine_options.random_seed =
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   engine::Engine engine(engine_options);
+  engine::Graphics graphics(engine, GraphicsOptionsFor(options));
+  ScreenshotWriter screenshots(graphics, options.screenshot_dir);
 
   RegisterPlaceholderScenes(engine.scenes());
   engine.scenes().LoadBoot("Persistent");
