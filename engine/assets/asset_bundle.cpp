@@ -92,14 +92,14 @@ std::shared_ptr<Sprite> AssetBundle::LoadSprite(std::string_view sprite_name) {
   const ImageLimits& image = limits_.image;
   if (entry->image_width > image.max_width || entry->image_height > image.max_height ||
       int64_t{entry->image_width} * entry->image_height > image.max_pixels) {
-    LogWarning("sprite \"" + key + "\" in bundle " + name_ + " is too large (" +
+    LogWarning("sprite \"" + key + "\" in bundle " + RedactUrl(name_) + " is too large (" +
                std::to_string(entry->image_width) + "x" + std::to_string(entry->image_height) +
                ")");
     return nullptr;
   }
   auto texture = Texture2D::FromImage(entry->image, image);
   if (!texture) {
-    LogWarning("sprite \"" + key + "\" in bundle " + name_ + " cannot be decoded");
+    LogWarning("sprite \"" + key + "\" in bundle " + RedactUrl(name_) + " cannot be decoded");
     return nullptr;
   }
   texture->SetName(key);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/assets/asset_bundle.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 
@@ -91,6 +92,7 @@ ResourceLibrary::ResourceLibrary(DefaultTag) : is_default_(true) {
 }
 
 ResourceLibrary::~ResourceLibrary() {
+  *alive_ = false;
   if (!is_default_ && g_current_library == this) g_current_library = previous_;
 }
 
@@ -163,10 +165,31 @@ bool ResourceLibrary::RegisterTexture(std::string_view path, std::shared_ptr<Tex
   return true;
 }
 
+bool ResourceLibrary::RegisterText(std::string_view path, std::shared_ptr<TextAsset> text) {
+  if (!IsValidPath(path) || !text) return false;
+  registered_texts_[std::string(path)] = std::move(text);
+  return true;
+}
+
+bool ResourceLibrary::RegisterObject(std::type_index type, std::string_view path,
+                                     std::shared_ptr<void> object) {
+  if (!IsValidPath(path) || !object) return false;
+  registered_objects_[{type, std::string(path)}] = std::move(object);
+  return true;
+}
+
+std::shared_ptr<void> ResourceLibrary::FindObject(std::type_index type,
+                                                  std::string_view path) const {
+  auto it = registered_objects_.find({type, std::string(path)});
+  return it == registered_objects_.end() ? nullptr : it->second;
+}
+
 void ResourceLibrary::ClearRegistered() {
   registered_sprites_.clear();
   registered_atlases_.clear();
   registered_textures_.clear();
+  registered_texts_.clear();
+  registered_objects_.clear();
 }
 
 template <>
@@ -198,6 +221,7 @@ std::shared_ptr<Texture2D> ResourceLibrary::Load<Texture2D>(std::string_view pat
 
 template <>
 std::shared_ptr<TextAsset> ResourceLibrary::Load<TextAsset>(std::string_view path) {
+  if (auto text = Find(registered_texts_, path)) return text;
   if (auto text = Find(texts_, path)) return text;
   auto text = LoadTextFile(path);
   if (text) texts_[std::string(path)] = text;
@@ -294,6 +318,21 @@ size_t ResourceLibrary::UnloadUnusedAssets() {
       DropUnheld(sprites_) + DropUnheld(atlases_) + DropUnheld(textures_) + DropUnheld(texts_);
   for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles()) bundle->PruneReleasedSprites();
   return released;
+}
+
+UnloadUnusedAssetsOperation ResourceLibrary::UnloadUnusedAssetsAsync() {
+  auto state = std::make_shared<UnloadUnusedAssetsOperation::State>();
+  auto run = [state, library = this, alive = std::weak_ptr<bool>(alive_)] {
+    auto live = alive.lock();
+    if (live && *live) state->released = library->UnloadUnusedAssets();
+    state->done = true;
+  };
+  if (Engine* engine = Engine::CurrentOrNull()) {
+    engine->main_thread().Post(std::move(run));
+  } else {
+    run();
+  }
+  return UnloadUnusedAssetsOperation(std::move(state));
 }
 
 size_t ResourceLibrary::kept_count() const {

@@ -9,11 +9,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/sprite_atlas.h"
 #include "engine/gfx/sprite.h"
 #include "engine/gfx/texture.h"
+#include "engine/routine/routine.h"
 
 namespace engine {
 
@@ -24,6 +29,39 @@ struct TextAsset {
   std::span<const uint8_t> bytes() const {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
   }
+};
+
+// A release of unreferenced assets that a routine can wait for. The work runs when the engine
+// drains its main-thread queue at the start of the next frame (after the deferred destroys of
+// this one), so it completes a frame later whether or not anybody waits; without an engine it
+// runs at once.
+class UnloadUnusedAssetsOperation {
+ public:
+  struct State {
+    bool done = false;
+    size_t released = 0;
+  };
+
+  class Awaiter : public PollAwaiter {
+   public:
+    explicit Awaiter(std::shared_ptr<const State> state) : state_(std::move(state)) {}
+    bool IsReady() override { return !state_ || state_->done; }
+
+   private:
+    std::shared_ptr<const State> state_;
+  };
+
+  UnloadUnusedAssetsOperation() = default;
+  explicit UnloadUnusedAssetsOperation(std::shared_ptr<const State> state)
+      : state_(std::move(state)) {}
+
+  Awaiter operator co_await() const { return Awaiter(state_); }
+  bool is_done() const { return !state_ || state_->done; }
+  // How many kept assets went; 0 until done.
+  size_t released() const { return state_ && state_->done ? state_->released : 0; }
+
+ private:
+  std::shared_ptr<const State> state_;
 };
 
 // Assets by resource path ("Sprites/Trophy/trophy-3": '/'-separated, no extension) over a list
@@ -61,16 +99,22 @@ class ResourceLibrary {
   bool RegisterSprite(std::string_view path, std::shared_ptr<Sprite> sprite);
   bool RegisterAtlas(std::string_view path, std::shared_ptr<SpriteAtlas> atlas);
   bool RegisterTexture(std::string_view path, std::shared_ptr<Texture2D> texture);
+  bool RegisterText(std::string_view path, std::shared_ptr<TextAsset> text);
+  // Any kind: the four above go to their own tables; every other type (templates, scene data)
+  // is held per type and path, so the same path may name a template and a sprite.
+  template <class T>
+  bool Register(std::string_view path, std::shared_ptr<T> object);
   void ClearRegistered();
 
-  // Specialised for Sprite, SpriteAtlas, Texture2D and TextAsset. nullptr when not found or not
-  // readable.
+  // Sprite, SpriteAtlas, Texture2D and TextAsset come from the registered objects, else from
+  // files; any other type only from what was registered. nullptr when not found or not readable.
   template <class T>
   std::shared_ptr<T> Load(std::string_view path);
 
   // Drops kept assets that nobody else holds and forgets released sprites of loaded bundles.
   // Returns how many kept assets went.
   size_t UnloadUnusedAssets();
+  UnloadUnusedAssetsOperation UnloadUnusedAssetsAsync();
   size_t kept_count() const;
 
   const BundleLimits& limits() const { return limits_; }
@@ -89,19 +133,44 @@ class ResourceLibrary {
   std::shared_ptr<SpriteAtlas> LoadAtlasFile(std::string_view path);
   std::shared_ptr<Texture2D> LoadTextureFile(std::string_view path);
   std::shared_ptr<TextAsset> LoadTextFile(std::string_view path);
+  bool RegisterObject(std::type_index type, std::string_view path, std::shared_ptr<void> object);
+  std::shared_ptr<void> FindObject(std::type_index type, std::string_view path) const;
 
   std::vector<std::filesystem::path> roots_;
   BundleLimits limits_;
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> registered_sprites_;
   std::map<std::string, std::shared_ptr<SpriteAtlas>, std::less<>> registered_atlases_;
   std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> registered_textures_;
+  std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> registered_texts_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> registered_objects_;
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
   std::map<std::string, std::shared_ptr<SpriteAtlas>, std::less<>> atlases_;
   std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;
   std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> texts_;
   ResourceLibrary* previous_ = nullptr;
   bool is_default_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+template <class T>
+bool ResourceLibrary::Register(std::string_view path, std::shared_ptr<T> object) {
+  if constexpr (std::is_same_v<T, Sprite>) {
+    return RegisterSprite(path, std::move(object));
+  } else if constexpr (std::is_same_v<T, SpriteAtlas>) {
+    return RegisterAtlas(path, std::move(object));
+  } else if constexpr (std::is_same_v<T, Texture2D>) {
+    return RegisterTexture(path, std::move(object));
+  } else if constexpr (std::is_same_v<T, TextAsset>) {
+    return RegisterText(path, std::move(object));
+  } else {
+    return RegisterObject(std::type_index(typeid(T)), path, std::move(object));
+  }
+}
+
+template <class T>
+std::shared_ptr<T> ResourceLibrary::Load(std::string_view path) {
+  return std::static_pointer_cast<T>(FindObject(std::type_index(typeid(T)), path));
+}
 
 template <>
 std::shared_ptr<Sprite> ResourceLibrary::Load<Sprite>(std::string_view path);
@@ -119,7 +188,14 @@ class Resources {
   static std::shared_ptr<T> Load(std::string_view path) {
     return ResourceLibrary::Current().Load<T>(path);
   }
+  template <class T>
+  static bool Register(std::string_view path, std::shared_ptr<T> object) {
+    return ResourceLibrary::Current().Register<T>(path, std::move(object));
+  }
   static size_t UnloadUnusedAssets() { return ResourceLibrary::Current().UnloadUnusedAssets(); }
+  static UnloadUnusedAssetsOperation UnloadUnusedAssetsAsync() {
+    return ResourceLibrary::Current().UnloadUnusedAssetsAsync();
+  }
   static void Mount(std::filesystem::path root) {
     ResourceLibrary::Current().Mount(std::move(root));
   }

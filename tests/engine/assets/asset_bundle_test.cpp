@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/gfx/renderer.h"
 #include "tests/engine/assets/asset_test_util.h"
 
@@ -106,6 +107,19 @@ TEST_F(AssetBundleTest, AsyncLoadAfterUnloadYieldsNothing) {
   engine_.Tick(kDt);
   EXPECT_TRUE(request.is_done());
   EXPECT_EQ(request.sprite(), nullptr);
+}
+
+TEST_F(AssetBundleTest, RefusedSpritesAreLoggedWithoutTheAccessToken) {
+  BundleLimits small;
+  small.image.max_width = 2;
+  auto bundle = AssetBundle::LoadFromMemory(testing_assets::SmallBundle("item", "15"), small);
+  ASSERT_TRUE(bundle);
+  bundle->SetName("http://cdn.test/15-item?access_token=SECRET7&v=1");
+  LogCapture log;
+  EXPECT_EQ(bundle->LoadSprite("a0"), nullptr);
+  ASSERT_TRUE(log.Contains(LogLevel::kWarning, "too large"));
+  EXPECT_TRUE(log.Contains("15-item?access_token=&v=1"));
+  EXPECT_FALSE(log.Contains("SECRET7"));
 }
 
 struct AwaitLog {

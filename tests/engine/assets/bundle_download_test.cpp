@@ -133,6 +133,26 @@ TEST_F(BundleDownloadTest, DamagedCacheFileIsFetchedAgain) {
   EXPECT_TRUE(cache_.Load(kAddress, 1)) << "the good copy replaced the damaged one";
 }
 
+TEST_F(BundleDownloadTest, AddressWithAnEmptyPlatformSegmentIsKeptAsIs) {
+  // Without a runtime platform the address has an empty segment; it names its own bundle.
+  const std::string no_platform = "http://cdn.test/qlm/items/1.0/15/l//15-item";
+  const std::string collapsed = "http://cdn.test/qlm/items/1.0/15/l/15-item";
+  transport_->Route("15-item", FakeHttpAnswer::Ok(Body()));
+  auto download = BundleDownload::Get(no_platform, 1, &cache_);
+  Run(download);
+  ASSERT_TRUE(download.bundle()) << download.error();
+  ASSERT_EQ(transport_->sent().size(), 1u);
+  EXPECT_EQ(transport_->last().url, no_platform);
+  Step();
+  EXPECT_TRUE(cache_.Contains(no_platform, 1));
+  EXPECT_FALSE(cache_.Contains(collapsed, 1));
+
+  auto again = BundleDownload::Get(no_platform, 1, &cache_);
+  Run(again);
+  EXPECT_TRUE(again.from_cache());
+  EXPECT_EQ(transport_->sent().size(), 1u);
+}
+
 TEST_F(BundleDownloadTest, WithoutACacheEveryDownloadTransfers) {
   transport_->Route("15-item", FakeHttpAnswer::Ok(Body()));
   for (int i = 0; i < 2; ++i) {

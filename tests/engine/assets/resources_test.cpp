@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "tests/engine/assets/asset_test_util.h"
 
 namespace engine {
@@ -95,6 +98,7 @@ TEST_F(ResourcesTest, LoadsByPathFromEveryMountedFolder) {
 
 TEST_F(ResourcesTest, MissingOrUnsafePathsGiveNothing) {
   WriteBytes(temp_.path() / "outside.png", PatternPng(2, 2));
+  LogCapture log;
   for (const char* path :
        {"Sprites/Trophy/trophy-15", "Sprites/Trophy", "Sprites/Items/41_item", "../outside",
         "Sprites/../../outside", "/Sprites/Trophy/trophy-1", "Sprites//Trophy/trophy-1",
@@ -103,6 +107,7 @@ TEST_F(ResourcesTest, MissingOrUnsafePathsGiveNothing) {
   }
   EXPECT_EQ(Resources::Load<SpriteAtlas>("Sprites/Trophy/trophy-1"), nullptr) << "wrong kind";
   EXPECT_EQ(Resources::Load<TextAsset>("Text/nothing"), nullptr);
+  EXPECT_TRUE(log.entries().empty()) << "a missing resource is no error";
 }
 
 TEST_F(ResourcesTest, AtlasesHandOutPicturesByName) {
@@ -153,6 +158,75 @@ TEST_F(ResourcesTest, RegisteredAssetsComeFirstAndStay) {
   EXPECT_NE(Resources::Load<Sprite>("Sprites/Trophy/trophy-1"), made) << "the file again";
 }
 
+TEST_F(ResourcesTest, OversizedPicturesAreRefusedByTheLibraryLimits) {
+  BundleLimits small;
+  small.image.max_width = 8;
+  small.image.max_height = 8;
+  small.image.max_pixels = 64;
+  library_.SetLimits(small);
+  WriteBytes(shipped_ / "Sprites" / "Huge.png",
+             testing_assets::PngClaimingSize(PatternPng(4, 4), 60000, 60000));
+  WriteBytes(shipped_ / "Sprites" / "Wide.png", PatternPng(9, 2));
+  BundleWriter wide("sprite", "Wide");
+  wide.AddSprite("WideSprite", PatternPng(9, 2));
+  WriteBundle(wide, shipped_ / "Sprites" / "WideSprite.sprite");
+  for (const char* path : {"Sprites/Huge", "Sprites/Wide", "Sprites/WideSprite"}) {
+    EXPECT_EQ(Resources::Load<Sprite>(path), nullptr) << path;
+    EXPECT_EQ(Resources::Load<Texture2D>(path), nullptr) << path;
+  }
+  EXPECT_TRUE(Resources::Load<Sprite>("Sprites/Trophy/trophy-1")) << "5x3 fits";
+  EXPECT_EQ(library_.kept_count(), 1u) << "refusals are not kept";
+}
+
+struct SceneData {
+  int value = 0;
+};
+
+TEST_F(ResourcesTest, AnyKindCanBeRegisteredUnderAPath) {
+  int built = 0;
+  auto clouds = std::make_shared<Prefab>([&built](Transform*) -> GameObject* {
+    ++built;
+    return nullptr;
+  });
+  auto sprite = Sprite::Create(testing_assets::PatternTexture(2, 2, 9));
+  auto text = std::make_shared<TextAsset>(TextAsset{"testAvatar", "{\"Skin\":422}"});
+  ASSERT_TRUE(Resources::Register<Prefab>("Prefabs/Clouds", clouds));
+  ASSERT_TRUE(Resources::Register<Sprite>("Prefabs/Clouds", sprite));
+  ASSERT_TRUE(Resources::Register<SceneData>("Prefabs/Clouds", std::make_shared<SceneData>(7)));
+  ASSERT_TRUE(Resources::Register<TextAsset>("Text/testAvatar", text));
+
+  auto found = Resources::Load<Prefab>("Prefabs/Clouds");
+  ASSERT_TRUE(found);
+  (*found)(nullptr);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(Resources::Load<Sprite>("Prefabs/Clouds"), sprite) << "one path, several kinds";
+  EXPECT_EQ(Resources::Load<SceneData>("Prefabs/Clouds")->value, 7);
+  EXPECT_EQ(Resources::Load<TextAsset>("Text/testAvatar"), text) << "ahead of the shipped file";
+
+  struct Refused {
+    const char* name;
+    bool registered;
+  };
+  const Refused refused[] = {
+      {"unsafe path", Resources::Register<Prefab>("../Prefabs/Clouds", clouds)},
+      {"empty path", Resources::Register<Prefab>("", clouds)},
+      {"no object", Resources::Register<Prefab>("Prefabs/Shelf", nullptr)},
+  };
+  for (const Refused& r : refused) EXPECT_FALSE(r.registered) << r.name;
+  EXPECT_EQ(Resources::Load<Prefab>("Prefabs/Shelf"), nullptr);
+  EXPECT_EQ(Resources::Load<Prefab>("Prefabs/clouds"), nullptr) << "registered names are exact";
+  EXPECT_EQ(Resources::Load<SceneData>("Sprites/Trophy/trophy-1"), nullptr) << "no file kind";
+
+  std::weak_ptr<Prefab> weak = clouds;
+  clouds.reset();
+  Resources::UnloadUnusedAssets();
+  EXPECT_FALSE(weak.expired()) << "registered objects stay";
+
+  library_.ClearRegistered();
+  EXPECT_EQ(Resources::Load<Prefab>("Prefabs/Clouds"), nullptr);
+  EXPECT_EQ(Resources::Load<TextAsset>("Text/testAvatar")->text, "{\"Skin\":41}");
+}
+
 TEST_F(ResourcesTest, TheNewestLibraryIsCurrent) {
   EXPECT_EQ(&ResourceLibrary::Current(), &library_);
   {
@@ -168,6 +242,69 @@ TEST_F(ResourcesTest, AFileAddedLaterIsFound) {
   EXPECT_EQ(Resources::Load<Sprite>("Sprites/Trophy/trophy-2"), nullptr);
   WriteBytes(generated_ / "Sprites" / "Trophy" / "trophy-2.png", PatternPng(2, 2));
   EXPECT_TRUE(Resources::Load<Sprite>("Sprites/Trophy/trophy-2"));
+}
+
+class ResourcesInFramesTest : public ResourcesTest {
+ protected:
+  static constexpr float kDt = 1.0f / 32.0f;
+  Engine engine_;
+};
+
+struct ReleaseLog {
+  std::vector<uint64_t> frames;
+  size_t released = 0;
+};
+
+Routine AwaitRelease(ReleaseLog* log) {
+  log->frames.push_back(Engine::Current().time().frame_count());
+  auto release = Resources::UnloadUnusedAssetsAsync();
+  co_await release;
+  log->frames.push_back(Engine::Current().time().frame_count());
+  log->released = release.released();
+}
+
+TEST_F(ResourcesInFramesTest, ReleaseCompletesInTheNextFrame) {
+  engine_.Tick(kDt);
+  {
+    std::weak_ptr<Sprite> dropped = Resources::Load<Sprite>("Sprites/SnapshotBackground");
+    auto release = Resources::UnloadUnusedAssetsAsync();
+    EXPECT_FALSE(release.is_done());
+    EXPECT_EQ(library_.kept_count(), 1u) << "nothing goes within the frame";
+    engine_.Tick(kDt);
+    EXPECT_TRUE(release.is_done());
+    EXPECT_EQ(release.released(), 1u);
+    EXPECT_TRUE(dropped.expired());
+  }
+  {
+    // Asked for and not waited on: it still happens.
+    std::weak_ptr<Sprite> dropped = Resources::Load<Sprite>("Sprites/SnapshotBackground");
+    (void)Resources::UnloadUnusedAssetsAsync();
+    engine_.Tick(kDt);
+    EXPECT_TRUE(dropped.expired());
+  }
+
+  auto held = Resources::Load<Sprite>("Sprites/Trophy/trophy-1");
+  Resources::Load<TextAsset>("Text/testAvatar");
+  ReleaseLog log;
+  engine_.StartRoutine(AwaitRelease(&log));
+  ASSERT_EQ(log.frames.size(), 1u) << "the routine waits";
+  engine_.Tick(kDt);
+  ASSERT_EQ(log.frames.size(), 2u);
+  EXPECT_EQ(log.frames[1], log.frames[0] + 1);
+  EXPECT_EQ(log.released, 1u) << "the text went, the held sprite stays";
+  EXPECT_EQ(Resources::Load<Sprite>("Sprites/Trophy/trophy-1"), held);
+}
+
+TEST_F(ResourcesInFramesTest, ReleaseOfALibraryGoneMeanwhileEndsEmpty) {
+  UnloadUnusedAssetsOperation release;
+  {
+    ResourceLibrary other({shipped_});
+    std::weak_ptr<Sprite> sprite = Resources::Load<Sprite>("Sprites/Trophy/trophy-1");
+    release = Resources::UnloadUnusedAssetsAsync();
+  }
+  engine_.Tick(kDt);
+  EXPECT_TRUE(release.is_done());
+  EXPECT_EQ(release.released(), 0u);
 }
 
 }  // namespace
