@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/message_handlers.h"
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -37,8 +38,11 @@ struct TweenState {
   Ref<GameObject> message_receiver;
   std::string message;
 
-  float time = 0;  // into the current pass, its delay included
-  int pass = 0;    // passes completed
+  // Into the current pass: its delay waited, then its run. Kept apart so that a
+  // pass ends on exactly its duration however the frame times round.
+  float waited = 0;
+  float run = 0;
+  int pass = 0;  // passes completed
   bool started = false;
   bool done = false;
   bool paused = false;
@@ -85,8 +89,7 @@ bool Call(TweenState& s, const std::function<void()>& callback) {
   return !s.done && s.Alive();
 }
 
-void Finish(TweenState& s) {
-  s.done = true;
+void CallCompletion(TweenState& s) {
   if (s.on_complete) {
     std::function<void()> copy = s.on_complete;
     copy();
@@ -98,6 +101,17 @@ void Finish(TweenState& s) {
                  "\"");
     }
   }
+}
+
+void Finish(TweenState& s) {
+  s.done = true;
+  CallCompletion(s);
+}
+
+// An endless loop that starts over (not a yoyo) completes at the end of every
+// pass; the completion typically resets what the pass moved.
+bool CompletesEveryPass(const TweenState& s) {
+  return s.loops == kInfiniteLoops && s.loop_type != LoopType::kYoyo;
 }
 
 void Begin(TweenState& s) {
@@ -115,34 +129,45 @@ void Step(TweenState& s, float dt) {
   float remaining = dt > 0 ? dt : 0;
   for (int passes = 0;;) {
     float delay = (s.pass == 0 || s.delay_every_loop) ? s.delay : 0;
-    if (s.time < delay) {
-      float wait = std::min(remaining, delay - s.time);
-      s.time += wait;
-      remaining -= wait;
-      if (s.time < delay) return;
+    if (s.waited < delay) {
+      float need = delay - s.waited;
+      if (remaining < need) {
+        s.waited += remaining;
+        return;
+      }
+      remaining -= need;
+      s.waited = delay;
     }
     // A pass begins once time runs into it (an instant one at once).
-    if (remaining <= 0 && s.time - delay <= 0 && s.duration > 0) return;
+    if (remaining <= 0 && s.run <= 0 && s.duration > 0) return;
     if (!s.started) {
       Begin(s);
       if (!Call(s, s.on_start)) return;
     }
-    float run = s.time - delay;
-    float advance = std::clamp(s.duration - run, 0.0f, remaining);
-    s.time += advance;
-    remaining -= advance;
-    run = s.time - delay;
-    float progress = s.duration > 0 ? std::min(run / s.duration, 1.0f) : 1.0f;
+    float need = s.duration - s.run;
+    if (remaining >= need) {
+      remaining -= need;
+      s.run = s.duration;
+    } else {
+      s.run += remaining;
+      remaining = 0;
+    }
+    float progress = s.duration > 0 ? std::min(s.run / s.duration, 1.0f) : 1.0f;
     if (s.apply) s.apply(s, Fraction(s, progress), progress);
     if (!Call(s, s.on_step)) return;
     if (progress < 1.0f) return;
 
     ++s.pass;
-    s.time = 0;
+    s.waited = 0;
+    s.run = 0;
     if (!Call(s, s.on_loop)) return;
     if (s.loops != kInfiniteLoops && s.pass >= s.loops) {
       Finish(s);
       return;
+    }
+    if (CompletesEveryPass(s)) {
+      CallCompletion(s);
+      if (s.done || !s.Alive()) return;
     }
     // The next pass begins with the next update unless time is left over.
     if (remaining <= 0 || ++passes >= kMaxPassesPerUpdate) return;
@@ -182,7 +207,7 @@ int Tween::completed_loops() const {
 
 float Tween::elapsed() const {
   auto s = Lock();
-  return s ? s->time : 0;
+  return s ? s->waited + s->run : 0;
 }
 
 const std::string& Tween::id() const {
@@ -331,6 +356,12 @@ Tween TweenRunner::Value(Color from, Color to, float duration,
 
 namespace {
 
+Random& ShakeRandom() {
+  if (Engine* engine = Engine::CurrentOrNull()) return engine->random();
+  static Random detached;
+  return detached;
+}
+
 // A tween of one Vector3 of a transform: read at the start, eased towards the end
 // that `end` computes from the start value.
 std::shared_ptr<TweenState> VectorTween(Transform& transform, float duration,
@@ -405,8 +436,7 @@ Tween TweenRunner::Rotate(Transform& transform, float to_degrees, float duration
       }));
 }
 
-Tween TweenRunner::ShakeRotation(Transform& transform, float strength_degrees, float duration,
-                                 float vibrato) {
+Tween TweenRunner::ShakeRotation(Transform& transform, float strength_degrees, float duration) {
   auto s = std::make_shared<TweenState>();
   s->duration = std::max(duration, 0.0f);
   s->ease = Ease::kLinear;
@@ -417,10 +447,15 @@ Tween TweenRunner::ShakeRotation(Transform& transform, float strength_degrees, f
   auto start = std::make_shared<float>(0.0f);
   Transform* t = &transform;
   s->begin = [t, start] { *start = t->local_rotation(); };
-  s->apply = [t, start, strength_degrees, vibrato](const TweenState& state, float, float p) {
+  s->apply = [t, start, strength_degrees](const TweenState& state, float, float p) {
     float decay = 1.0f - Evaluate(state.ease, p);
-    float swing = std::sin(2.0f * kPi * vibrato * p);
-    t->SetLocalRotation(*start + strength_degrees * decay * swing);
+    if (p >= 1.0f || decay <= 0) {
+      t->SetLocalRotation(*start);
+      return;
+    }
+    // The engine's generator, so a seeded test sees the same shake everywhere.
+    float noise = ShakeRandom().Range(-strength_degrees, strength_degrees);
+    t->SetLocalRotation(*start + noise * decay);
   };
   return Add(std::move(s));
 }

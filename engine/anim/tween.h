@@ -37,7 +37,9 @@ struct TweenState;
 // Timing: the delay runs before the first pass (or before every pass with
 // SetDelay(d, true)); the start value is read when the first pass begins. Each
 // update applies the value, then OnStep; the end of every pass calls OnLoop, the
-// end of the last pass then OnComplete and the completion message. A tween whose
+// end of the last pass then OnComplete and the completion message. An endless
+// restart or incremental loop calls OnComplete and the message after OnLoop at
+// the end of every pass; an endless yoyo never completes. A tween whose
 // target object (or guard component) is destroyed stops without calling back; one
 // whose target is inactive keeps running.
 class Tween {
@@ -108,11 +110,10 @@ class TweenRunner {
   // Local scale multiplied component-wise by `factor`.
   Tween ScaleBy(Transform& transform, Vector3 factor, float duration);
   Tween Rotate(Transform& transform, float to_degrees, float duration);
-  // Shakes the local z rotation by up to `strength` degrees, the swing dying out
-  // over the pass (linear unless eased otherwise) and ending where it began.
-  // vibrato: swings per pass.
-  Tween ShakeRotation(Transform& transform, float strength_degrees, float duration,
-                      float vibrato = 10.0f);
+  // Each step sets the local z rotation to its start plus a random offset in
+  // [-strength, +strength] (the engine's generator), scaled by 1 - progress
+  // (linear unless eased otherwise); the pass ends at the start rotation.
+  Tween ShakeRotation(Transform& transform, float strength_degrees, float duration);
   // Opacity of `alpha` to `to`; target is the object to kill it by.
   Tween Fade(GameObject* target, AlphaTarget alpha, float to, float duration);
   // The object's alpha target (see ResolveAlphaTarget); a tween doing nothing if none.
@@ -161,8 +162,8 @@ struct Tweens {
   static Tween ScaleBy(Transform& t, Vector3 factor, float duration) {
     return runner().ScaleBy(t, factor, duration);
   }
-  static Tween ShakeRotation(Transform& t, float strength, float duration, float vibrato = 10) {
-    return runner().ShakeRotation(t, strength, duration, vibrato);
+  static Tween ShakeRotation(Transform& t, float strength, float duration) {
+    return runner().ShakeRotation(t, strength, duration);
   }
   static Tween Rotate(Transform& t, float to_degrees, float duration) {
     return runner().Rotate(t, to_degrees, duration);

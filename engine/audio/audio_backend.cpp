@@ -20,11 +20,13 @@ void RecordingAudioBackend::PlayOneShot(AudioSourceId source, AudioChannel chann
                                         float volume) {
   records_.push_back(
       {AudioRecord::Kind::kPlayOneShot, source, channel, clip ? clip->name() : "", false, volume});
+  if (clip) one_shots_.push_back(source);
 }
 
 void RecordingAudioBackend::Stop(AudioSourceId source) {
   records_.push_back({AudioRecord::Kind::kStop, source, AudioChannel::kEffects, "", false, 0});
   FinishClip(source);
+  FinishOneShots(source);
 }
 
 void RecordingAudioBackend::SetVolume(AudioSourceId source, float volume) {
@@ -33,10 +35,13 @@ void RecordingAudioBackend::SetVolume(AudioSourceId source, float volume) {
 }
 
 bool RecordingAudioBackend::IsPlaying(AudioSourceId source) const {
-  return std::find(playing_.begin(), playing_.end(), source) != playing_.end();
+  return std::find(playing_.begin(), playing_.end(), source) != playing_.end() ||
+         std::find(one_shots_.begin(), one_shots_.end(), source) != one_shots_.end();
 }
 
 void RecordingAudioBackend::FinishClip(AudioSourceId source) { std::erase(playing_, source); }
+
+void RecordingAudioBackend::FinishOneShots(AudioSourceId source) { std::erase(one_shots_, source); }
 
 namespace {
 

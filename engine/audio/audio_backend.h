@@ -30,7 +30,7 @@ class AudioBackend {
   virtual void Stop(AudioSourceId source) = 0;
   // The source's new volume, for its clip and its one-shots still sounding.
   virtual void SetVolume(AudioSourceId source, float volume) = 0;
-  // Whether the source's clip (not its one-shots) still plays.
+  // Whether the source still sounds: its clip or any of its one-shots.
   virtual bool IsPlaying(AudioSourceId source) const = 0;
 };
 
@@ -59,7 +59,7 @@ struct AudioRecord {
 };
 
 // Keeps every call in order (tests). A played clip counts as playing until
-// stopped or FinishClip.
+// stopped or FinishClip, a one-shot until stopped or FinishOneShots.
 class RecordingAudioBackend : public AudioBackend {
  public:
   void Play(AudioSourceId source, AudioChannel channel,
@@ -72,12 +72,15 @@ class RecordingAudioBackend : public AudioBackend {
 
   // The source's clip ended by itself.
   void FinishClip(AudioSourceId source);
+  // The source's one-shots ended by themselves.
+  void FinishOneShots(AudioSourceId source);
   const std::vector<AudioRecord>& records() const { return records_; }
   void Clear() { records_.clear(); }
 
  private:
   std::vector<AudioRecord> records_;
   std::vector<AudioSourceId> playing_;
+  std::vector<AudioSourceId> one_shots_;  // one entry per one-shot sounding
 };
 
 // The process's backend; silent until one is set.

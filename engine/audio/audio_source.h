@@ -33,7 +33,9 @@ class AudioSource : public Component {
 
   // Plays the clip from its start (nothing without a clip or while inactive).
   void Play();
+  // Stops the clip and every one-shot.
   void Stop();
+  // While the clip or any one-shot still sounds.
   bool is_playing() const;
 
   // Mixes `clip` at volume x volume_scale; nothing for a missing clip.

@@ -198,7 +198,7 @@ bool SdlAudioBackend::IsPlaying(engine::AudioSourceId source) const {
   if (impl_->music_source == source && Mix_PlayingMusic()) return true;
   for (size_t i = 0; i < impl_->channels.size(); ++i) {
     const Impl::Channel& c = impl_->channels[i];
-    if (c.source == source && c.main && Mix_Playing(static_cast<int>(i))) return true;
+    if (c.source == source && Mix_Playing(static_cast<int>(i))) return true;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,127 @@ TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndEndsWhereItBegan) {
   EXPECT_LE(widest, 3.0f);
   Frames(16);
   EXPECT_EQ(passes, 2);
+}
+
+// Each step's offset comes from the engine's seeded generator and dies out
+// over the pass.
+TEST_F(TweenTest, ShakeDrawsItsNoiseFromTheSeededEngineGenerator) {
+  GameObject* box = GameObject::Create("box");
+  auto run = [&](uint64_t seed) {
+    engine_.random().Seed(seed);
+    box->transform().SetLocalRotation(30);
+    std::vector<float> offsets;
+    Tweens::ShakeRotation(box->transform(), 4, 16 * kFrame).OnStep([&] {
+      offsets.push_back(box->transform().local_rotation() - 30);
+    });
+    Frames(16);
+    return offsets;
+  };
+  const std::vector<float> first = run(7);
+  ASSERT_EQ(first.size(), 16u);
+  for (size_t k = 0; k < first.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    float progress = static_cast<float>(k + 1) / 16.0f;
+    EXPECT_LE(std::abs(first[k]), 4 * (1 - progress) + 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(first.back(), 0) << "the pass ends at the start rotation";
+  EXPECT_EQ(run(7), first) << "same seed, same shake";
+  EXPECT_NE(run(8), first);
+}
+
+// An endless loop's completion runs at the end of every pass (the delay only
+// before the first), so it can reset what the pass did; an endless yoyo never
+// completes.
+TEST_F(TweenTest, EndlessLoopsCompleteEveryPassButYoyosNever) {
+  struct Case {
+    const char* name;
+    LoopType type;
+    std::vector<int> completion_frames;
+  };
+  // 3 s delay then 2 s passes at 32 frames a second.
+  const Case cases[] = {
+      {"restart", LoopType::kRestart, {160, 224, 288}},
+      {"incremental", LoopType::kIncremental, {160, 224, 288}},
+      {"yoyo", LoopType::kYoyo, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* box = GameObject::Create("box");
+    GameObject* owner = GameObject::Create("owner");
+    int frame = 0;
+    std::vector<int> messages, callbacks, loops;
+    MessageHandlers::On(*owner).Register("SpringUpdate", [&](int) { messages.push_back(frame); });
+    Tweens::MoveBy(box->transform(), {0, 10, 0}, 2.0f)
+        .SetDelay(3.0f)
+        .SetLoops(kInfiniteLoops, c.type)
+        .OnLoop([&] { loops.push_back(frame); })
+        .OnComplete([&] { callbacks.push_back(frame); })
+        .OnCompleteMessage(owner, "SpringUpdate");
+    for (frame = 1; frame <= 300; ++frame) engine_.Tick(kFrame);
+    EXPECT_THAT(loops, ElementsAre(160, 224, 288));
+    EXPECT_THAT(messages, ElementsAreArray(c.completion_frames));
+    EXPECT_THAT(callbacks, ElementsAreArray(c.completion_frames));
+    EXPECT_TRUE(tweens().IsTweening(box));
+    tweens().KillAll();
+  }
+}
+
+// Staggered box tweens (opening, then closing): each completion rides on the
+// last box's last tween and lands on the first frame at or past its time, and
+// every eased move ends exactly on its target.
+TEST_F(TweenTest, StaggeredDelaysEndOnTheirFramesAndExactlyOnTarget) {
+  struct Move {
+    bool lid;
+    float by;
+    Ease ease;
+    float delay;  // before box i's stagger of 0.08 i
+    float duration;
+  };
+  struct Phase {
+    const char* name;
+    std::vector<Move> moves;  // the completion rides on the last one
+    float lid_y, prize_y;     // where they end
+  };
+  const Phase phases[] = {
+      {"open",
+       {{true, 40, Ease::kOutElastic, 1.0f, 1.5f}, {false, 20, Ease::kOutBack, 1.0f, 0.5f}},
+       40,
+       20},
+      {"close",
+       {{false, -20, Ease::kInBack, 1.0f, 0.2f}, {true, -40, Ease::kInBack, 1.2f, 0.3f}},
+       0,
+       0},
+  };
+  constexpr int kBoxes = 6;
+  std::vector<GameObject*> lids, prizes;
+  for (int i = 0; i < kBoxes; ++i) {
+    lids.push_back(GameObject::Create("lid"));
+    prizes.push_back(GameObject::Create("prize"));
+  }
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    int frame = 0, completed_at = 0;
+    for (int i = 0; i < kBoxes; ++i) {
+      for (size_t m = 0; m < phase.moves.size(); ++m) {
+        const Move& move = phase.moves[m];
+        GameObject* object =
+            move.lid ? lids[static_cast<size_t>(i)] : prizes[static_cast<size_t>(i)];
+        Tween t = Tweens::MoveBy(object->transform(), {0, move.by, 0}, move.duration)
+                      .SetEase(move.ease)
+                      .SetDelay(move.delay + 0.08f * static_cast<float>(i));
+        if (i == kBoxes - 1 && m + 1 == phase.moves.size()) {
+          t.OnComplete([&] { completed_at = frame; });
+        }
+      }
+    }
+    for (frame = 1; frame <= 100; ++frame) engine_.Tick(kFrame);
+    EXPECT_EQ(completed_at, 61) << "1.9 s is frame 60.8";
+    EXPECT_EQ(tweens().active_count(), 0u) << "every pass reached its end";
+    for (int i = 0; i < kBoxes; ++i) {
+      EXPECT_EQ(lids[static_cast<size_t>(i)]->transform().local_position().y, phase.lid_y);
+      EXPECT_EQ(prizes[static_cast<size_t>(i)]->transform().local_position().y, phase.prize_y);
+    }
+  }
 }
 
 TEST_F(TweenTest, TweenStartedInACallbackRunsFromTheNextUpdate) {

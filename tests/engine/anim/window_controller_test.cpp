@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,13 @@ class WindowControllerTest : public ::testing::Test {
     window_ = GameObject::Create("Window");
     window_->SetActive(false);
     MessageHandlers& handlers = MessageHandlers::On(*window_);
-    handlers.Register("OnOpeningStarted", [this](int) {
+    handlers.Register("OnOpenClipStarted", [this](int) {
       log_.push_back("opening");
       blocker_ = true;
     });
-    handlers.Register("OnClosingStarted", [this](int) { log_.push_back("click sound"); });
-    handlers.Register("OnClosingFinished", [this](int) {
+    handlers.Register("OnOpenClipFinished", [this](int) { log_.push_back("opened"); });
+    handlers.Register("OnCloseClipStarted", [this](int) { log_.push_back("click sound"); });
+    handlers.Register("OnCloseClipFinished", [this](int) {
       log_.push_back("closed");
       blocker_ = false;
       window_->SetActive(false);
@@ -76,7 +79,7 @@ TEST_F(WindowControllerTest, OpensAndClosesWithItsEvents) {
   Frames(7);  // 0.2 s of closing
   EXPECT_FALSE(window_->active_self());
   EXPECT_FALSE(blocker_);
-  EXPECT_THAT(log_, ElementsAre("opening", "click sound", "closed"));
+  EXPECT_THAT(log_, ElementsAre("opening", "opened", "click sound", "closed"));
 }
 
 TEST_F(WindowControllerTest, ClosedIsAcceptedWhileOpening) {
@@ -103,7 +106,44 @@ TEST_F(WindowControllerTest, ReopensFromHiddenAfterClosing) {
   EXPECT_EQ(animator_->current_state_name(), "Hidden");
   Frames(12);
   EXPECT_EQ(animator_->current_state_name(), "Shown") << "no stale Closed trigger";
-  EXPECT_THAT(log_, ElementsAre("opening"));
+  EXPECT_THAT(log_, ElementsAre("opening", "opened"));
+}
+
+// With instant clips every event of a clip still fires, in clip order, within
+// the one step that enters it.
+TEST_F(WindowControllerTest, InstantClipsFireTheirEventsInOrderWithinOneStep) {
+  std::ifstream in(std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets/animators/Window.json");
+  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* length : {"\"length\": 0.25", "\"length\": 0.2"}) {
+    size_t at = json.find(length);
+    ASSERT_NE(at, std::string::npos) << length;
+    json.replace(at, std::string(length).size(), "\"length\": 0");
+  }
+  std::string error;
+  auto instant = AnimatorController::Parse(json, &error);
+  ASSERT_TRUE(instant) << error;
+  animator_->SetController(instant);
+
+  Open();
+  Frames(1);
+  EXPECT_THAT(log_, ElementsAre("opening", "opened"));
+  Frames(1);
+  EXPECT_EQ(animator_->current_state_name(), "Shown");
+  EXPECT_FLOAT_EQ(alpha_, 1);
+  animator_->SetTrigger("Closed");
+  Frames(1);
+  EXPECT_THAT(log_, ElementsAre("opening", "opened", "click sound", "closed"));
+  EXPECT_FALSE(window_->active_self());
+  EXPECT_FALSE(blocker_);
+}
+
+// A trigger set while the window is inactive is lost on activation.
+TEST_F(WindowControllerTest, TriggerSetWhileInactiveIsLost) {
+  animator_->SetTrigger("Opened");
+  window_->SetActive(true);
+  Frames(4);
+  EXPECT_EQ(animator_->current_state_name(), "Hidden");
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

@@ -127,6 +127,32 @@ TEST_F(AudioTest, ClipEndingByItselfIsNoLongerPlaying) {
   EXPECT_FALSE(effects_->is_playing());
 }
 
+// A sound switch turned off stops the effects source when it "is playing": a
+// one-shot sounding on its own must count.
+TEST_F(AudioTest, OneShotsCountAsPlayingUntilTheyEndOrAreStopped) {
+  EXPECT_FALSE(effects_->is_playing());
+  effects_->PlayOneShot("click");
+  EXPECT_TRUE(effects_->is_playing());
+  backend_->FinishOneShots(effects_->id());
+  EXPECT_FALSE(effects_->is_playing());
+
+  effects_->PlayOneShot("click");
+  effects_->PlayOneShot("click");
+  ASSERT_TRUE(effects_->is_playing());
+  effects_->Stop();
+  EXPECT_FALSE(effects_->is_playing());
+  EXPECT_EQ(backend_->records().back().kind, Kind::kStop);
+
+  // The clip ending leaves a one-shot still sounding.
+  ASSERT_TRUE(effects_->SetClip("click"));
+  effects_->Play();
+  effects_->PlayOneShot("click");
+  backend_->FinishClip(effects_->id());
+  EXPECT_TRUE(effects_->is_playing());
+  backend_->FinishOneShots(effects_->id());
+  EXPECT_FALSE(effects_->is_playing());
+}
+
 class AudioClipFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -39,9 +39,10 @@ TEST_F(SdlAudioBackendTest, PlaysStopsAndMixesOneShots) {
   backend_->PlayOneShot(2, AudioChannel::kEffects, click, 1.0f);
   backend_->PlayOneShot(2, AudioChannel::kEffects, click, 0.3f);
   EXPECT_EQ(backend_->channels_playing(), 3);
-  EXPECT_FALSE(backend_->IsPlaying(2)) << "one-shots are not the source's clip";
+  EXPECT_TRUE(backend_->IsPlaying(2)) << "a source sounding only one-shots is playing";
   backend_->SetVolume(2, 0.5f);
   backend_->Stop(2);
+  EXPECT_FALSE(backend_->IsPlaying(2));
   EXPECT_EQ(backend_->channels_playing(), 1);
   backend_->Play(1, AudioChannel::kEffects, click, true, 0.5f);  // replaces, not adds
   EXPECT_EQ(backend_->channels_playing(), 1);
