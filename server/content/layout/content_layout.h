@@ -1,0 +1,59 @@
+// Where every piece of generated content lies, as an address path on the content server and as
+// a file under the content folder. All path shapes live here so the generator, the server and the
+// tests agree.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/model/enums.h"
+
+namespace server::content {
+
+// The version segment of bundle addresses; picture paths carry a fixed "1.0" of their own.
+inline constexpr std::string_view kBundleVersion = "1.0";
+// Platform segments the client puts into bundle addresses. Bundle files are written once under
+// kFilePlatform; the other platform folders are links to it.
+inline constexpr std::array<std::string_view, 3> kPlatforms = {"android", "ios", "webgl"};
+inline constexpr std::string_view kFilePlatform = "android";
+
+// Names of files at the top of the content folder.
+inline constexpr std::string_view kIndexFile = "index.json";
+// The fixed name the stand-in server has served the catalogue under (a link to the real file).
+inline constexpr std::string_view kFixedCataloguePath = "/catalogue/catalogue-v1.msgpack.gz";
+// Resources that ship with the client (built-in sprites, sounds): a folder to mount.
+inline constexpr std::string_view kClientFolder = "client";
+
+// "/qlm/<items|malls>/1.0/<id>/l/<platform>/<id>-<kind>", the path part of an asset-bundle
+// address.
+std::string BundleAddressPath(std::string_view id, game::model::AssetBundleType type,
+                              std::string_view platform);
+// "/qlm/items/1.0/<item>/l/<asset>.png": an item picture's PNG preview.
+std::string PngPreviewPath(int64_t item_id, int64_t asset_id);
+// "/qlm/malls/1.0/<mall>/l/<mall>.png": the picture a mall's `Asset` names.
+std::string MallPicturePath(std::string_view mall_id);
+// "/qlm/msgpack/<name>.mp.gz": the catalogue file. The name changes with the contents, because
+// the client caches a catalogue by its file name.
+std::string CataloguePath(std::string_view name);
+
+// Resource paths of the built-in item sprites ("Sprites/Items/<id>_item", an atlas, and
+// "Sprites/Items/<id>/<asset>", a single sprite) and the file each is written to under the
+// client folder.
+std::string BuiltinAtlasResource(int64_t item_id);
+std::string BuiltinSpriteResource(int64_t item_id, int64_t asset_id);
+std::filesystem::path BuiltinAtlasFile(int64_t item_id);
+std::filesystem::path BuiltinSpriteFile(int64_t item_id, int64_t asset_id);
+// "client/sounds/<clip>.wav".
+std::filesystem::path SoundFile(std::string_view clip_name);
+
+// The file (relative to the content folder) that serves an address path such as
+// "/qlm/items/1.0/15/l/android/15-item". A bundle address with an empty platform segment
+// ("/l//") is served from kFilePlatform. nullopt for a path that is not a plain path inside the
+// folder (empty, ".", ".." or backslash segments, a NUL).
+std::optional<std::filesystem::path> ResolveContentPath(std::string_view address_path);
+
+}  // namespace server::content

@@ -1,0 +1,26 @@
+// Placeholder pictures drawn by the generator: a shape in the item's own colour with the item's
+// name on a transparent background, so every item looks different and can be told apart on
+// screen. The same inputs give the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/gfx/texture.h"
+#include "game/model/catalogue/catalogue.h"
+
+namespace server::content {
+
+// One picture of an item, sized by PictureSizeFor.
+std::shared_ptr<engine::Texture2D> DrawItemPicture(const game::model::Item& item,
+                                                   const game::model::ItemAsset& asset,
+                                                   uint64_t seed);
+// A mall's preview picture.
+std::shared_ptr<engine::Texture2D> DrawMallPicture(const game::model::Mall& mall, uint64_t seed);
+
+// Lays `text` into the lower part of the picture (or its middle), dark letters with a light rim.
+// Does nothing when the default font cannot be read.
+void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred);
+
+}  // namespace server::content
