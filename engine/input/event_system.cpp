@@ -118,6 +118,7 @@ void EventSystem::Process() {
   processing_ = true;
   frame_scroll_ = {};
   keys_down_.clear();
+  touch_events_.clear();
   while (!queue_.empty() && !reset_pending_) {
     InputEvent event = std::move(queue_.front());
     queue_.pop_front();
@@ -162,8 +163,38 @@ void EventSystem::Process() {
     HandleEnterExit(record.data, record.data.pointer_current_raycast.game_object);
   }
   UpdatePinch();
+  CollectTouches();
   processing_ = false;
   if (reset_pending_) ResetPointers();
+}
+
+void EventSystem::NoteTouch(const PointerRecord& record, TouchPhase phase) {
+  if (record.data.kind != PointerKind::kTouch) return;
+  auto [it, inserted] = touch_events_.try_emplace(record.data.pointer_id);
+  Touch& touch = it->second;
+  touch.finger_id = record.data.pointer_id;
+  touch.position = record.data.position;
+  if (phase == TouchPhase::kBegan) {
+    touch.delta_position = {};
+  } else {
+    touch.delta_position += record.data.delta;
+  }
+  // A finger that went down this frame stays "began" however it moved after.
+  if (inserted || phase != TouchPhase::kMoved || touch.phase != TouchPhase::kBegan) {
+    touch.phase = phase;
+  }
+}
+
+void EventSystem::CollectTouches() {
+  frame_touches_.clear();
+  for (const auto& [id, record] : pointers_) {
+    if (record.data.kind != PointerKind::kTouch || !record.pressed) continue;
+    if (touch_events_.count(id)) continue;
+    frame_touches_.push_back({id, record.data.position, {}, TouchPhase::kStationary});
+  }
+  for (const auto& [id, touch] : touch_events_) frame_touches_.push_back(touch);
+  std::stable_sort(frame_touches_.begin(), frame_touches_.end(),
+                   [](const Touch& a, const Touch& b) { return a.finger_id < b.finger_id; });
 }
 
 EventSystem::PointerRecord& EventSystem::Record(int id, PointerKind kind) {
@@ -242,6 +273,7 @@ void EventSystem::OnPointerDown(const InputEvent& event) {
   }
   if (record.pressed) return;  // a repeated down: keep the press we have
   MoveTo(record, event.position);
+  NoteTouch(record, TouchPhase::kBegan);
   ProcessPress(record);
 }
 
@@ -251,7 +283,10 @@ void EventSystem::OnPointerMove(const InputEvent& event) {
   if (!mouse && !pointers_.count(id)) return;  // a touch we never saw go down
   PointerRecord& record = Record(id, event.kind);
   MoveTo(record, event.position);
-  if (record.pressed) ProcessDrag(record);
+  if (record.pressed) {
+    if (record.data.IsPointerMoving()) NoteTouch(record, TouchPhase::kMoved);
+    ProcessDrag(record);
+  }
 }
 
 void EventSystem::OnPointerUp(const InputEvent& event, bool cancelled) {
@@ -271,7 +306,10 @@ void EventSystem::OnPointerUp(const InputEvent& event, bool cancelled) {
     MoveTo(record, event.position);
     if (record.pressed) ProcessDrag(record);
   }
-  if (record.pressed) ProcessRelease(record, cancelled);
+  if (record.pressed) {
+    NoteTouch(record, cancelled ? TouchPhase::kCanceled : TouchPhase::kEnded);
+    ProcessRelease(record, cancelled);
+  }
   if (!mouse) {
     ExitAll(record.data);
     pointers_.erase(id);
@@ -410,6 +448,29 @@ void EventSystem::ProcessRelease(PointerRecord& record, bool cancelled) {
   record.pressed = false;
 }
 
+GameObject* EventSystem::TapAt(Vector2 position) {
+  PointerRecord record;
+  record.data.pointer_id = kTapPointerId;
+  record.data.kind = PointerKind::kTouch;
+  bool was_processing = processing_;
+  processing_ = true;
+  MoveTo(record, position);
+  ProcessPress(record);
+  // What ProcessRelease will decide, read before it clears the press.
+  Ref<GameObject> clicked;
+  GameObject* pressed = record.data.pointer_press();
+  if (pressed && record.data.eligible_for_click &&
+      pressed == events::GetEventHandler<PointerClickHandler>(
+                     record.data.pointer_current_raycast.game_object)) {
+    clicked = pressed;
+  }
+  ProcessRelease(record, /*cancelled=*/false);
+  ExitAll(record.data);
+  processing_ = was_processing;
+  if (!processing_ && reset_pending_) ResetPointers();
+  return clicked.get();
+}
+
 void EventSystem::DeselectIfSelectionChanged(GameObject* target) {
   GameObject* handler = events::GetEventHandler<SelectHandler>(target);
   if (handler != selected_.get()) SetSelectedGameObject(nullptr);
@@ -516,6 +577,11 @@ int Input::touch_count() {
 Vector2 Input::mouse_position() {
   EventSystem* s = EventSystem::current();
   return s ? s->mouse_position() : Vector2{};
+}
+const std::vector<Touch>& Input::touches() {
+  static const std::vector<Touch> kNone;
+  EventSystem* s = EventSystem::current();
+  return s ? s->frame_touches() : kNone;
 }
 bool Input::GetMouseButton(MouseButton button) {
   EventSystem* s = EventSystem::current();

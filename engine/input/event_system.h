@@ -12,6 +12,16 @@
 
 namespace engine {
 
+enum class TouchPhase : uint8_t { kBegan, kMoved, kStationary, kEnded, kCanceled };
+
+// One finger as seen over the last input phase.
+struct Touch {
+  int finger_id = 0;
+  Vector2 position;        // pixels, origin bottom-left
+  Vector2 delta_position;  // moved over this frame
+  TouchPhase phase = TouchPhase::kStationary;
+};
+
 // Routes raw input to objects. Put one on an object of the boot scene; while it is enabled it
 // drains the input queue in FramePhase::kInput.
 //
@@ -54,6 +64,9 @@ class EventSystem : public Component {
   std::vector<const PointerEventData*> touches() const;
   int touch_count() const;
   bool any_touch() const { return touch_count() > 0; }
+  // This frame's fingers with their phases, in id order: those down now (began, moved or
+  // stationary) and those lifted or cancelled this frame (ended, canceled).
+  const std::vector<Touch>& frame_touches() const { return frame_touches_; }
   Vector2 mouse_position() const { return mouse_position_; }
   bool mouse_button(MouseButton button) const;
   // Wheel notches this frame.
@@ -66,6 +79,13 @@ class EventSystem : public Component {
   bool GetKeyDown(Key key) const;  // went down this frame
   // Whether the selected object wants text typed into it.
   bool WantsTextInput() const;
+
+  // A whole tap (down, up, click) at a screen point now, routed through the raycast like a
+  // finger would be: blockers and fading groups in front take it. For headless runs and
+  // tests. Returns the object whose click handler ran, or nullptr.
+  GameObject* TapAt(Vector2 position);
+  // The pointer id TapAt uses; it never shows in touches().
+  static constexpr int kTapPointerId = -1000;
 
   // Everything under the pointer, front first.
   void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results);
@@ -97,6 +117,8 @@ class EventSystem : public Component {
   void DeselectIfSelectionChanged(GameObject* target);
   void UpdatePinch();
   void ResetPointers();
+  void NoteTouch(const PointerRecord& record, TouchPhase phase);
+  void CollectTouches();
 
   int pixel_drag_threshold_ = 8;
   SystemId system_ = 0;
@@ -114,6 +136,8 @@ class EventSystem : public Component {
   float last_pinch_distance_ = -1;
   bool pinching_ = false;
   Vector2 pinch_center_;
+  std::map<int, Touch> touch_events_;  // what happened to each finger this frame
+  std::vector<Touch> frame_touches_;
   bool processing_ = false;
   bool reset_pending_ = false;
 };
@@ -123,6 +147,7 @@ class Input {
  public:
   static bool any_touch();
   static int touch_count();
+  static const std::vector<Touch>& touches();
   static Vector2 mouse_position();
   static bool GetMouseButton(MouseButton button);
   static Vector2 mouse_scroll_delta();

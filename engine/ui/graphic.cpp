@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/object_index.h"
@@ -30,8 +31,46 @@ Affine2D Graphic::LocalRectToScreen(const Rect& local_rect) const {
 
 Color Graphic::FinalColor(const UiDrawContext& context) const {
   Color c = color_ * transition_tint_;
-  c.a *= context.alpha;
+  c.a *= context.alpha * alpha_multiplier();
   return c;
+}
+
+namespace {
+double FadeClock(bool unscaled) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return 0;
+  return unscaled ? engine->time().unscaled_time() : engine->time().time();
+}
+}  // namespace
+
+float Graphic::alpha_multiplier() const {
+  if (fade_duration_ <= 0) return fade_to_;
+  double t = (FadeClock(fade_unscaled_) - fade_start_) / fade_duration_;
+  if (t >= 1) return fade_to_;
+  if (t <= 0) return fade_from_;
+  return fade_from_ + (fade_to_ - fade_from_) * static_cast<float>(t);
+}
+
+void Graphic::SetAlphaMultiplier(float alpha) {
+  fade_from_ = fade_to_ = Clamp01(alpha);
+  fade_duration_ = 0;
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignore_time_scale) {
+  float from = alpha_multiplier();
+  if (!(duration > 0)) {
+    SetAlphaMultiplier(alpha);
+    return;
+  }
+  fade_from_ = from;
+  fade_to_ = Clamp01(alpha);
+  fade_unscaled_ = ignore_time_scale;
+  fade_start_ = FadeClock(ignore_time_scale);
+  fade_duration_ = duration;
+}
+
+bool Graphic::cross_fading() const {
+  return fade_duration_ > 0 && FadeClock(fade_unscaled_) - fade_start_ < fade_duration_;
 }
 
 void Graphic::AddQuad(UiDrawContext& context, const std::shared_ptr<Texture2D>& texture,
@@ -42,6 +81,7 @@ void Graphic::AddQuad(UiDrawContext& context, const std::shared_ptr<Texture2D>& 
   item.source = source;
   item.transform = LocalRectToScreen(local_rect);
   item.color = color;
+  item.greyscale = greyscale_;
   item.filter = texture ? texture->filter_mode() : FilterMode::kPoint;
   item.clip_enabled = context.clip_enabled;
   item.clip = context.clip;
@@ -221,7 +261,7 @@ void Text::Draw(UiDrawContext& context) {
   Affine m = transform().local_to_world();
   Affine2D to_screen{m.m00, m.m10, m.m01, m.m11, m.tx, m.ty};
   Color tint = transition_tint();
-  tint.a *= context.alpha;
+  tint.a *= context.alpha * alpha_multiplier();
   AppendText(*context.list, layout_, to_screen, tint,
              context.clip_enabled ? &context.clip : nullptr);
 }

@@ -37,6 +37,19 @@ class Graphic : public Component {
   // Multiplied with the colour by control transitions (hover, press, disabled).
   Color transition_tint() const { return transition_tint_; }
   void SetTransitionTint(Color tint) { transition_tint_ = tint; }
+  // A second alpha, apart from the colour's, that fades tween: the colour keeps what the
+  // control wants to show while a fade runs on top of it.
+  float alpha_multiplier() const;
+  void SetAlphaMultiplier(float alpha);
+  // Fades the alpha multiplier linearly from where it is now to `alpha` over `duration`
+  // seconds of scaled time (frozen while the time scale is 0) or of unscaled time. A duration
+  // of 0 sets it at once. A new fade replaces a running one.
+  void CrossFadeAlpha(float alpha, float duration, bool ignore_time_scale);
+  bool cross_fading() const;
+  // Sprites and solid quads drawn in grey (luma of the texel, alpha kept); text keeps its
+  // colours.
+  bool greyscale() const { return greyscale_; }
+  void SetGreyscale(bool on) { greyscale_ = on; }
 
   RectTransform* rect_transform() const;
   Canvas* canvas() const;
@@ -59,6 +72,13 @@ class Graphic : public Component {
   Color color_ = Color::White();
   Color transition_tint_ = Color::White();
   bool raycast_target_ = true;
+  bool greyscale_ = false;
+  // The fade, evaluated from the clock when read: no per-frame work for still graphics.
+  float fade_from_ = 1;
+  float fade_to_ = 1;
+  double fade_start_ = 0;
+  float fade_duration_ = 0;
+  bool fade_unscaled_ = false;
 };
 
 // A sprite (or a solid colour without one).

@@ -104,6 +104,8 @@ void InputField::SetCharacterLimit(int limit) {
 
 void InputField::SetTextComponent(Text* text) {
   text_component_ = text;
+  // What the user types is shown as typed: no markup, and the caret measures plain text.
+  if (text) text->SetRichText(false);
   UpdateLabel();
 }
 
@@ -165,7 +167,7 @@ void InputField::EndEdit(bool restore) {
 }
 
 void InputField::OnKeyDown(const InputEvent& event) {
-  if (!focused_) return;
+  if (!focused_ || !IsInteractable()) return;
   int length = static_cast<int>(Utf8Length(text_));
   switch (event.key) {
     case Key::kBackspace:
@@ -225,7 +227,7 @@ void InputField::OnKeyDown(const InputEvent& event) {
 }
 
 void InputField::OnTextInput(std::string_view utf8) {
-  if (!focused_) return;
+  if (!focused_ || !IsInteractable()) return;
   Insert(utf8);
 }
 

@@ -62,7 +62,10 @@ ChildSizes ChildSizesFor(RectTransform& child, int axis, bool control_size, bool
 void Collect(Transform& node, std::vector<GameObject*>& out) {
   GameObject& object = node.game_object();
   if (!object.active_in_hierarchy() || object.is_destroyed()) return;
-  if (Enabled<LayoutGroup>(object) || Enabled<ContentSizeFitter>(object)) out.push_back(&object);
+  if (Enabled<LayoutGroup>(object) || Enabled<ContentSizeFitter>(object) ||
+      Enabled<AspectRatioFitter>(object)) {
+    out.push_back(&object);
+  }
   for (Transform* child : node.children()) Collect(*child, out);
 }
 
@@ -313,6 +316,47 @@ void ContentSizeFitter::Apply(int axis) {
       axis == 0 ? RectTransform::Axis::kHorizontal : RectTransform::Axis::kVertical, target);
 }
 
+// ---- Aspect ratio fitter --------------------------------------------------------------------
+
+void AspectRatioFitter::OnEnable() { ObjectIndex<AspectRatioFitter>::Add(&game_object(), this); }
+void AspectRatioFitter::OnDisable() {
+  ObjectIndex<AspectRatioFitter>::Remove(&game_object(), this);
+}
+
+void AspectRatioFitter::Apply(int axis) {
+  RectTransform* rt = RectTransform::Of(game_object());
+  if (!rt || !(aspect_ratio > 0)) return;
+  switch (aspect_mode) {
+    case AspectMode::kNone:
+      return;
+    case AspectMode::kWidthControlsHeight:
+      if (axis == 1) {
+        rt->SetSizeWithCurrentAnchors(RectTransform::Axis::kVertical, rt->size().x / aspect_ratio);
+      }
+      return;
+    case AspectMode::kHeightControlsWidth:
+      if (axis == 0) {
+        rt->SetSizeWithCurrentAnchors(RectTransform::Axis::kHorizontal,
+                                      rt->size().y * aspect_ratio);
+      }
+      return;
+    case AspectMode::kFitInParent:
+    case AspectMode::kEnvelopeParent: {
+      Rect parent = rt->ParentRect();
+      if (parent.width <= 0 || parent.height <= 0) return;
+      bool parent_wider = parent.width / parent.height > aspect_ratio;
+      // Fitting inside follows the parent's shorter side; covering it, the longer.
+      bool follow_height = (aspect_mode == AspectMode::kFitInParent) == parent_wider;
+      Vector2 size = follow_height ? Vector2{parent.height * aspect_ratio, parent.height}
+                                   : Vector2{parent.width, parent.width / aspect_ratio};
+      rt->SetAnchors({0, 0}, {1, 1});
+      rt->SetAnchoredPosition({0, 0});
+      rt->SetSizeDelta({size.x - parent.width, size.y - parent.height});
+      return;
+    }
+  }
+}
+
 void RunLayouts(RectTransform& root) {
   std::vector<GameObject*> nodes;
   Collect(root.transform(), nodes);
@@ -325,6 +369,7 @@ void RunLayouts(RectTransform& root) {
     }
     for (GameObject* node : nodes) {
       if (ContentSizeFitter* fitter = Enabled<ContentSizeFitter>(*node)) fitter->Apply(axis);
+      if (AspectRatioFitter* fitter = Enabled<AspectRatioFitter>(*node)) fitter->Apply(axis);
       if (LayoutGroup* group = Enabled<LayoutGroup>(*node)) group->SetLayout(axis);
     }
   }

@@ -120,6 +120,27 @@ class ContentSizeFitter : public Component {
   void Apply(int axis);
 };
 
+// Keeps its own rect at an aspect ratio (width / height): one side follows the other, or the
+// rect fits inside or covers its parent's rect, centred.
+class AspectRatioFitter : public Component {
+ public:
+  enum class AspectMode : uint8_t {
+    kNone,
+    kWidthControlsHeight,
+    kHeightControlsWidth,
+    kFitInParent,
+    kEnvelopeParent,
+  };
+  AspectMode aspect_mode = AspectMode::kNone;
+  float aspect_ratio = 1;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Sets what the mode controls on that axis (0 horizontal, 1 vertical).
+  void Apply(int axis);
+};
+
 // Runs the layout groups and fitters at and below `root` now: sizes are gathered bottom-up,
 // then set top-down, first horizontally, then vertically.
 void RunLayouts(RectTransform& root);

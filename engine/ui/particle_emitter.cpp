@@ -72,7 +72,7 @@ void ParticleEmitter::Draw(UiDrawContext& context) {
     float t = Clamp01(p.age / p.lifetime);
     float size = LerpUnclamped(start_size, end_size, t);
     Color c = Color::Lerp(start_color, end_color, t) * color() * transition_tint();
-    c.a *= context.alpha;
+    c.a *= context.alpha * alpha_multiplier();
     Rect local{p.position.x - size * 0.5f, p.position.y - size * 0.5f, size, size};
     AddQuad(context, texture, source, local, c);
   }

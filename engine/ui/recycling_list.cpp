@@ -68,10 +68,23 @@ void RecyclingList::Configure() {
   horizontal = axis == Axis::kHorizontal;
   vertical = axis == Axis::kVertical;
   if (loop) movement_type = MovementType::kUnrestricted;
+  row_starts_.clear();
+  row_sizes_.clear();
+  if (row_size_provider_ && !loop) {
+    int64_t rows = row_count();
+    row_starts_.reserve(static_cast<size_t>(rows));
+    row_sizes_.reserve(static_cast<size_t>(rows));
+    double at = padding_start;
+    for (int64_t r = 0; r < rows; ++r) {
+      float size = std::max(0.0f, row_size_provider_(r));
+      row_starts_.push_back(at);
+      row_sizes_.push_back(size);
+      at += static_cast<double>(size) + row_spacing;
+    }
+  }
   RectTransform* c = content();
   if (!c) return;
-  double length =
-      ui_math::ContentLength(row_count(), row_size, row_spacing, padding_start, padding_end);
+  double length = content_length();
   if (axis == Axis::kVertical) {
     if (c->anchor_min() != Vector2{0, 1} || c->anchor_max() != Vector2{1, 1}) {
       c->SetAnchors({0, 1}, {1, 1});
@@ -86,6 +99,43 @@ void RecyclingList::Configure() {
     c->SetSizeDelta({static_cast<float>(length), 0});
   }
   UpdateBounds();
+}
+
+double RecyclingList::RowStart(int64_t row) const {
+  if (variable_rows()) {
+    int64_t n = static_cast<int64_t>(row_starts_.size());
+    if (row < n && row >= 0) return row_starts_[static_cast<size_t>(row)];
+    // Past either end: as if the rows went on at row_size.
+    double pitch = static_cast<double>(row_size) + row_spacing;
+    if (row < 0) return padding_start + static_cast<double>(row) * pitch;
+    return row_starts_.back() + row_sizes_.back() + row_spacing +
+           static_cast<double>(row - n) * pitch;
+  }
+  return ui_math::RowStart(row, row_size, row_spacing, padding_start);
+}
+
+float RecyclingList::RowSize(int64_t row) const {
+  if (variable_rows() && row >= 0 && row < static_cast<int64_t>(row_sizes_.size())) {
+    return row_sizes_[static_cast<size_t>(row)];
+  }
+  return row_size;
+}
+
+double RecyclingList::content_length() const {
+  if (variable_rows()) {
+    return row_starts_.back() + row_sizes_.back() + padding_end;
+  }
+  return ui_math::ContentLength(row_count(), row_size, row_spacing, padding_start, padding_end);
+}
+
+int64_t RecyclingList::RowUnder(double offset) const {
+  if (variable_rows()) {
+    auto it = std::upper_bound(row_starts_.begin(), row_starts_.end(), offset);
+    return std::max<int64_t>(0, (it - row_starts_.begin()) - 1);
+  }
+  double pitch = static_cast<double>(row_size) + row_spacing;
+  if (pitch <= 0) return 0;
+  return static_cast<int64_t>(std::floor((offset - padding_start) / pitch));
 }
 
 double RecyclingList::scroll_offset() const {
@@ -118,6 +168,23 @@ void RecyclingList::SetScrollVelocity(float v) {
 }
 
 ui_math::RowWindow RecyclingList::visible_rows() const {
+  if (variable_rows()) {
+    ui_math::RowWindow window;
+    double from = scroll_offset();
+    double to = from + viewport_length();
+    if (to <= from) return window;
+    // A row shows when it starts before the window's end and ends after its start.
+    auto end = std::lower_bound(row_starts_.begin(), row_starts_.end(), to);
+    window.last = (end - row_starts_.begin()) - 1;
+    int64_t first = RowUnder(from);
+    while (first <= window.last &&
+           row_starts_[static_cast<size_t>(first)] + row_sizes_[static_cast<size_t>(first)] <=
+               from) {
+      ++first;
+    }
+    window.first = first;
+    return window;
+  }
   return ui_math::VisibleRows(scroll_offset(), viewport_length(), row_size, row_spacing,
                               padding_start, row_count(), loop);
 }
@@ -127,27 +194,28 @@ void RecyclingList::Place(Cell& cell) {
   if (!view) return;
   RectTransform* rt = RectTransform::Of(*view);
   if (!rt) return;
-  float along =
-      static_cast<float>(ui_math::RowStart(cell.row, row_size, row_spacing, padding_start));
+  float along = static_cast<float>(RowStart(cell.row));
+  float size = RowSize(cell.row);
   float cross_size = cross_cell_size();
   float cross = padding_cross + cell.column * (cross_size + cell_spacing);
   if (axis == Axis::kVertical) {
-    rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kTop, along, row_size);
+    rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kTop, along, size);
     rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kLeft, cross, cross_size);
   } else {
-    rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kLeft, along, row_size);
+    rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kLeft, along, size);
     rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::kTop, cross, cross_size);
   }
 }
 
-void RecyclingList::Bind(Cell& cell) {
-  GameObject* view = cell.view.get();
-  if (!view) return;
-  if (binder_) binder_(*view, cell.data_index);
-  view = cell.view.get();
-  if (!view) return;
-  events::Execute<RecyclingListCell>(
-      view, [&](RecyclingListCell& c) { c.ScrollCellIndex(cell.data_index); });
+void RecyclingList::Bind(const Cell& cell) {
+  // Copies: the callbacks may change the cell list (scroll, snap, reload).
+  Ref<GameObject> view = cell.view;
+  int index = cell.data_index;
+  if (!view.get()) return;
+  if (binder_) binder_(*view.get(), index);
+  if (!view.get()) return;
+  events::Execute<RecyclingListCell>(view.get(),
+                                     [&](RecyclingListCell& c) { c.ScrollCellIndex(index); });
 }
 
 void RecyclingList::Recycle(Cell& cell) {
@@ -171,6 +239,7 @@ void RecyclingList::RecycleAll() {
 
 bool RecyclingList::CreateCell(int64_t row, int column, int data_index) {
   GameObject* view = nullptr;
+  last_created_index_ = data_index;
   if (provider_) {
     view = provider_(*this, data_index);
   } else {
@@ -197,6 +266,26 @@ bool RecyclingList::CreateCell(int64_t row, int column, int data_index) {
 }
 
 void RecyclingList::UpdateCells() {
+  if (updating_) {
+    update_again_ = true;
+    return;
+  }
+  updating_ = true;
+  // A few passes at most: a callback that keeps asking would otherwise never let go.
+  for (int pass = 0; pass < 4; ++pass) {
+    update_again_ = false;
+    UpdateCellsOnce();
+    if (!update_again_) break;
+  }
+  updating_ = false;
+  if (pending_snapped_ >= 0) {
+    int item = pending_snapped_;
+    pending_snapped_ = -1;
+    on_snapped_.Invoke(item);
+  }
+}
+
+void RecyclingList::UpdateCellsOnce() {
   RectTransform* c = content();
   if (!c) return;
   int64_t rows = row_count();
@@ -204,21 +293,20 @@ void RecyclingList::UpdateCells() {
   ui_math::RowWindow window = visible_rows();
   // Out of view (or past the data) goes back to the pools.
   int64_t have_min = INT64_MAX, have_max = INT64_MIN;
-  size_t kept = 0;
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    Cell& cell = cells_[i];
+  std::vector<Cell> kept, dropped;
+  for (const Cell& cell : cells_) {
     bool keep = cell.view && !window.empty() && cell.row >= window.first &&
                 cell.row <= window.last && cell.data_index < item_count_;
-    if (!keep) {
-      Recycle(cell);
-      continue;
-    }
+    (keep ? kept : dropped).push_back(cell);
+  }
+  cells_ = std::move(kept);
+  for (const Cell& cell : cells_) {
     have_min = std::min(have_min, cell.row);
     have_max = std::max(have_max, cell.row);
-    if (kept != i) cells_[kept] = cell;
-    ++kept;
   }
-  cells_.resize(kept);
+  // Deactivation hooks run after the list is consistent again.
+  for (Cell& cell : dropped) Recycle(cell);
+  if (update_again_) return;
   if (window.empty() || rows == 0) return;
   auto cells_in_row = [&](int64_t row) {
     int64_t data_row = loop ? ui_math::WrapIndex(row, rows) : row;
@@ -229,6 +317,7 @@ void RecyclingList::UpdateCells() {
     int64_t data_row = loop ? ui_math::WrapIndex(row, rows) : row;
     int n = cells_in_row(row);
     for (int col = 0; col < n; ++col) {
+      if (update_again_) return;  // a cell callback moved the list: start over
       if (check && std::any_of(cells_.begin(), cells_.end(),
                                [&](const Cell& c) { return c.row == row && c.column == col; })) {
         continue;
@@ -255,12 +344,14 @@ void RecyclingList::UpdateCells() {
   }
 }
 
-void RecyclingList::Reload() {
+void RecyclingList::Reload(float scroll_position_factor) {
   snapping_ = false;
   StopMovement();
   RecycleAll();
   Configure();
-  SetScrollOffset(0);
+  double range = std::max(0.0, content_length() - viewport_length());
+  double factor = std::isfinite(scroll_position_factor) ? Clamp01(scroll_position_factor) : 0.0;
+  SetScrollOffset(loop ? 0.0 : range * factor);
   UpdateCells();
 }
 
@@ -275,7 +366,8 @@ void RecyclingList::RefreshVisible() {
   // Cells past the (new) end go; missing ones are made; the rest are told their index again.
   std::vector<Cell> before = cells_;
   UpdateCells();
-  for (Cell& cell : cells_) {
+  std::vector<Cell> now = cells_;
+  for (const Cell& cell : now) {
     bool existed = std::any_of(before.begin(), before.end(), [&](const Cell& b) {
       return b.view.get() == cell.view.get() && b.view.get();
     });
@@ -294,11 +386,9 @@ void RecyclingList::ClearCells() {
 void RecyclingList::JumpToRow(int64_t row) {
   snapping_ = false;
   StopMovement();
-  double target = ui_math::RowStart(row, row_size, row_spacing, padding_start);
+  double target = RowStart(row);
   if (!loop) {
-    double length =
-        ui_math::ContentLength(row_count(), row_size, row_spacing, padding_start, padding_end);
-    double max_offset = std::max(0.0, length - viewport_length());
+    double max_offset = std::max(0.0, content_length() - viewport_length());
     target = std::clamp(target, 0.0, max_offset);
   }
   SetScrollOffset(target);
@@ -306,8 +396,7 @@ void RecyclingList::JumpToRow(int64_t row) {
 }
 
 double RecyclingList::SnapOffsetForRow(int64_t row) const {
-  return ui_math::RowStart(row, row_size, row_spacing, padding_start) +
-         static_cast<double>(row_size) * snap_cell_point -
+  return RowStart(row) + static_cast<double>(RowSize(row)) * snap_cell_point -
          static_cast<double>(viewport_length()) * snap_viewport_point;
 }
 
@@ -322,7 +411,24 @@ double RecyclingList::RowAtOffset(double offset) const {
 void RecyclingList::Snap() {
   int64_t rows = row_count();
   if (rows == 0) return;
-  int64_t row = static_cast<int64_t>(std::llround(RowAtOffset(scroll_offset())));
+  double offset = scroll_offset();
+  double length = viewport_length();
+  int64_t row;
+  if (snap_pick_point >= 0) {
+    // The row under the pick point, kept inside the viewport.
+    double into = std::clamp(static_cast<double>(snap_pick_point) * length, 0.0,
+                             std::max(0.0, length - 1e-3));
+    row = RowUnder(offset + into);
+  } else if (variable_rows()) {
+    double point = offset + length * snap_viewport_point;
+    row = RowUnder(point);
+    auto distance = [&](int64_t r) {
+      return std::fabs(RowStart(r) + RowSize(r) * snap_cell_point - point);
+    };
+    if (row + 1 < rows && distance(row + 1) < distance(row)) ++row;
+  } else {
+    row = static_cast<int64_t>(std::llround(RowAtOffset(offset)));
+  }
   if (!loop) row = std::clamp<int64_t>(row, 0, rows - 1);
   StartSnap(row);
 }
@@ -364,10 +470,17 @@ void RecyclingList::StartSnap(int64_t row) {
   if (snap_duration <= 0) {
     SetScrollOffset(snap_to_);
     snapping_ = false;
-    UpdateCells();
     int64_t rows = row_count();
     int64_t data_row = loop ? ui_math::WrapIndex(row, rows) : row;
-    on_snapped_.Invoke(static_cast<int>(data_row * std::max(1, cells_per_row)));
+    int item = static_cast<int>(data_row * std::max(1, cells_per_row));
+    if (updating_) {
+      // Asked from a cell callback: tell the listeners once the cells are in place.
+      pending_snapped_ = item;
+      UpdateCells();
+      return;
+    }
+    UpdateCells();
+    on_snapped_.Invoke(item);
   }
 }
 

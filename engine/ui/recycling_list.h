@@ -51,6 +51,10 @@ class RecyclingList : public ScrollRect {
   // Snapping: this point of the viewport (0 = start, 1 = end) meets this point of the cell.
   float snap_viewport_point = 0.5f;
   float snap_cell_point = 0.5f;
+  // Where Snap() picks its row: the row under this point of the viewport (0 = start, 1 =
+  // end). Negative: the row nearest the snap point above. At 1 a list moving forward picks the
+  // row it made last.
+  float snap_pick_point = -1;
   float snap_duration = 0.25f;  // unscaled seconds; 0 jumps
 
   void Awake() override;
@@ -73,15 +77,34 @@ class RecyclingList : public ScrollRect {
   void SetCellBinder(std::function<void(GameObject& view, int data_index)> binder) {
     binder_ = std::move(binder);
   }
+  // Rows of their own sizes (along the scroll axis), asked for every row on Reload and
+  // SetItemCount; nullptr goes back to row_size. Not used with loop.
+  void SetRowSizeProvider(std::function<float(int64_t row)> provider) {
+    row_size_provider_ = std::move(provider);
+  }
   // A pooled view of the template (activated), or a new one.
   GameObject* DequeueCell(int template_id);
 
   int item_count() const { return item_count_; }
   void SetItemCount(int count);
   int row_count() const { return ui_math::RowCount(item_count_, cells_per_row); }
+  // Along the scroll axis, in content units from the content's start.
+  double RowStart(int64_t row) const;
+  float RowSize(int64_t row) const;
+  double content_length() const;
+  // The data index the list last made a cell for (-1 before any): cells are made in scroll
+  // order, so while moving forward it is the item that came into view last.
+  int last_created_index() const { return last_created_index_; }
 
   // Back to the first row, every cell given its index again.
-  void Reload();
+  void Reload() { Reload(0); }
+  // Rebuilds the cells with the list at `scroll_position_factor` of its range (0 = first
+  // row at the start, 1 = the end).
+  void Reload(float scroll_position_factor);
+  // The names the horizontal strips use: count, refill from the first cell, clear.
+  void SetCount(int count) { SetItemCount(count); }
+  void Refill() { Reload(0); }
+  void Clear() { ClearCells(); }
   // The visible cells are given their indices again where they are (and filled or emptied
   // when the count changed).
   void RefreshVisible();
@@ -132,8 +155,9 @@ class RecyclingList : public ScrollRect {
   float viewport_length() const;
   float cross_cell_size() const;
   void UpdateCells();
+  void UpdateCellsOnce();
   void Place(Cell& cell);
-  void Bind(Cell& cell);
+  void Bind(const Cell& cell);
   void Recycle(Cell& cell);
   void RecycleAll();
   bool CreateCell(int64_t row, int column, int data_index);
@@ -141,6 +165,8 @@ class RecyclingList : public ScrollRect {
   double SnapOffsetForRow(int64_t row) const;
   double RowAtOffset(double offset) const;
   void WrapLoopOffset();
+  bool variable_rows() const { return !row_starts_.empty(); }
+  int64_t RowUnder(double offset) const;
 
   std::vector<Prefab> templates_;
   std::vector<std::vector<Ref<GameObject>>> pools_;
@@ -148,6 +174,15 @@ class RecyclingList : public ScrollRect {
   std::function<int(int)> template_chooser_;
   std::function<GameObject*(RecyclingList&, int)> provider_;
   std::function<void(GameObject&, int)> binder_;
+  std::function<float(int64_t)> row_size_provider_;
+  // With row sizes of their own: each row's start and size (empty otherwise).
+  std::vector<double> row_starts_;
+  std::vector<float> row_sizes_;
+  int last_created_index_ = -1;
+  // A cell callback that scrolls, snaps or reloads asks for another pass after this one.
+  bool updating_ = false;
+  bool update_again_ = false;
+  int pending_snapped_ = -1;
   int item_count_ = 0;
   std::vector<Cell> cells_;
   bool snapping_ = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -23,6 +25,13 @@ void Selectable::LateUpdate() { ApplyTransition(); }
 
 void Selectable::SetInteractable(bool on) {
   interactable_ = on;
+  // A control switched off lets go of the keyboard focus (a field ends its edit).
+  if (!on) {
+    if (EventSystem* es = EventSystem::current();
+        es && es->current_selected_game_object() == &game_object()) {
+      es->SetSelectedGameObject(nullptr);
+    }
+  }
   ApplyTransition();
 }
 
@@ -84,7 +93,23 @@ void Button::OnPointerClick(PointerEventData&) { Press(); }
 
 void Button::Press() {
   if (!is_active_and_enabled() || !IsInteractable()) return;
+  ++clicks_;
   on_click_.Invoke();
+}
+
+bool Button::ClickThroughRaycast() {
+  EventSystem* system = EventSystem::current();
+  RectTransform* rt = RectTransform::Of(game_object());
+  if (!system || !rt || !is_active_and_enabled()) return false;
+  // Rects made or moved this frame are placed at the end of it; the tap needs them now.
+  Canvas::ForceUpdateCanvases();
+  Vector3 corners[4];
+  rt->GetWorldCorners(corners);
+  Vector2 center{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+  Ref<Button> self(this);
+  int clicks_before = clicks_;
+  GameObject* clicked = system->TapAt(center);
+  return self.get() && clicked == &game_object() && clicks_ != clicks_before;
 }
 
 // ---- Toggle ---------------------------------------------------------------------------------

@@ -71,9 +71,13 @@ class Button : public Selectable, public PointerClickHandler {
   void OnPointerClick(PointerEventData& data) override;
   // As if clicked (tests, keyboard): only while active and interactable.
   void Press();
+  // Taps the centre of the button's rect through the current event system, so a blocker or a
+  // group in front takes the tap instead. True when the button itself was clicked.
+  bool ClickThroughRaycast();
 
  private:
   UiEvent<> on_click_;
+  int clicks_ = 0;
 };
 
 class ToggleGroup;

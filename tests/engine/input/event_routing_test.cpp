@@ -172,6 +172,55 @@ TEST(PinchTest, TwoFingersMakeTwoStreamsAndAPinchDelta) {
   EXPECT_THAT(world.log().entries, ElementsAreArray(expected));
 }
 
+TEST(TouchPhaseTest, EachFingerReportsWhatItDidThisFrame) {
+  PointerWorld world;
+  world.Box("BG", {0, 0, 1280, 720}, 5);
+  class TouchProbe : public Component {
+   public:
+    std::vector<std::string> frames;
+    void Update() override {
+      static const char* kNames[] = {"began", "moved", "still", "ended", "canceled"};
+      std::string line;
+      for (const Touch& t : Input::touches()) {
+        if (!line.empty()) line += " ";
+        line += std::to_string(t.finger_id) + ":" + kNames[static_cast<int>(t.phase)];
+        if (t.delta_position.x != 0) line += "+" + std::to_string(int(t.delta_position.x));
+      }
+      frames.push_back(line);
+    }
+  };
+  auto* probe = GameObject::Create("Probe")->AddComponent<TouchProbe>();
+  constexpr PointerKind kTouch = PointerKind::kTouch;
+  ScriptedPointer& p = world.pointer();
+  p.Raw(InputEvent::PointerDown(0, {100, 100}, kTouch));
+  p.Raw(InputEvent::PointerMove(0, {110, 100}, kTouch))
+      .AlsoRaw(InputEvent::PointerDown(1, {300, 300}, kTouch));
+  p.Wait(1);
+  p.Raw(InputEvent::PointerMove(1, {310, 300}, kTouch))
+      .AlsoRaw(InputEvent::PointerMove(1, {320, 300}, kTouch));
+  p.Raw(InputEvent::PointerUp(0, {110, 100}, kTouch))
+      .AlsoRaw(InputEvent::PointerDown(2, {500, 500}, kTouch))
+      .AlsoRaw(InputEvent::PointerMove(2, {505, 500}, kTouch))
+      .AlsoRaw(InputEvent::PointerUp(2, {505, 500}, kTouch));
+  InputEvent cancel = InputEvent::PointerUp(1, {320, 300}, kTouch);
+  cancel.type = InputEventType::kPointerCancel;
+  p.Raw(cancel);
+  size_t before = probe->frames.size();
+  p.Run();
+  std::vector<std::string> got(probe->frames.begin() + static_cast<long>(before),
+                               probe->frames.end());
+  const std::vector<std::string> expected = {
+      "0:began",
+      "0:moved+10 1:began",
+      "0:still 1:still",
+      "0:still 1:moved+20",
+      "0:ended 1:still 2:ended+5",
+      "1:canceled",
+      "",
+  };
+  EXPECT_THAT(got, ElementsAreArray(expected));
+}
+
 // ---- Picking ----------------------------------------------------------------------------------
 
 struct PickCase {

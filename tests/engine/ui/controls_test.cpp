@@ -65,6 +65,50 @@ TEST_F(ControlsTest, ButtonListenersAddRemoveAndInteractable) {
   EXPECT_EQ(calls.size(), 3u);
 }
 
+TEST(HeadlessClickTest, GoesThroughTheRaycast) {
+  enum class Front { kNothing, kBlocker, kBlockerInPassingGroup, kBlockerInHiddenGroup };
+  struct Row {
+    const char* name;
+    Front front;
+    bool interactable;
+    bool component_enabled;
+    bool clicked;
+  };
+  const Row rows[] = {
+      {"nothing in front", Front::kNothing, true, true, true},
+      {"a blocker in front takes it", Front::kBlocker, true, true, false},
+      {"a group that lets taps through", Front::kBlockerInPassingGroup, true, true, true},
+      {"a hidden group", Front::kBlockerInHiddenGroup, true, true, true},
+      {"not interactable", Front::kNothing, false, true, false},
+      {"component disabled", Front::kNothing, true, false, false},
+  };
+  for (const Row& r : rows) {
+    UiWorld world;
+    RectTransform* rt = world.Rect("Button", {100, 50}, {200, 60});
+    rt->game_object().AddComponent<Image>();
+    auto* button = rt->game_object().AddComponent<Button>();
+    int clicks = 0;
+    button->on_click().AddListener([&] { ++clicks; });
+    button->SetInteractable(r.interactable);
+    button->SetEnabled(r.component_enabled);
+    if (r.front != Front::kNothing) {
+      RectTransform* blocker = world.Rect("Blocker", {0, 0}, {1280, 720});
+      blocker->game_object().AddComponent<Image>();
+      if (r.front != Front::kBlocker) {
+        auto* group = blocker->game_object().AddComponent<CanvasGroup>();
+        group->SetBlocksRaycasts(false);
+        if (r.front == Front::kBlockerInHiddenGroup) group->SetAlpha(0);
+      }
+    }
+    // Straight after making them, without a frame in between.
+    EXPECT_EQ(button->ClickThroughRaycast(), r.clicked) << r.name;
+    EXPECT_EQ(clicks, r.clicked ? 1 : 0) << r.name;
+    // A synthetic tap leaves no finger behind.
+    EXPECT_EQ(world.events().touch_count(), 0) << r.name;
+    EXPECT_FALSE(button->is_pointer_inside()) << r.name;
+  }
+}
+
 TEST_F(ControlsTest, ButtonTintFollowsHoverAndPress) {
   auto* button = Control<Button>("Button", {0, 0}, {200, 60});
   Graphic* image = button->target_graphic();
@@ -155,6 +199,41 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndEndsEditWhenFocusIsLost) {
   EXPECT_FALSE(WantsTextInput());
   EXPECT_THAT(log_,
               ElementsAre("changed:Hi", "changed:Hi there", "changed:Hi ther", "end:Hi ther"));
+}
+
+TEST_F(InputFieldTest, SwitchedOffFieldTakesNoMoreTyping) {
+  world_.pointer().Tap(Screen({0, 100}));
+  world_.pointer().Type("ab");
+  world_.pointer().Run();
+  ASSERT_TRUE(field_->is_focused());
+  // Interaction off through a group above: keys and text are ignored, focus stays.
+  auto* group = world_.root().game_object().AddComponent<CanvasGroup>();
+  group->SetInteractable(false);
+  world_.pointer().Type("c").Key(Key::kBackspace);
+  world_.pointer().Run();
+  EXPECT_EQ(field_->text(), "ab");
+  group->SetInteractable(true);
+  // Its own flag off: the edit ends with the text, and typing goes nowhere.
+  field_->SetInteractable(false);
+  EXPECT_FALSE(field_->is_focused());
+  EXPECT_EQ(world_.events().current_selected_game_object(), nullptr);
+  world_.pointer().Type("d");
+  world_.pointer().Run();
+  EXPECT_EQ(field_->text(), "ab");
+  EXPECT_THAT(log_, ElementsAre("changed:ab", "end:ab"));
+}
+
+TEST_F(InputFieldTest, TypedMarkupIsShownAsTyped) {
+  const std::string typed = "<color=red>ab</color>";
+  world_.pointer().Tap(Screen({0, 100}));
+  world_.pointer().Type(typed);
+  world_.pointer().Run();
+  EXPECT_EQ(field_->text(), typed);
+  TextSettings plain;
+  plain.font_size = label_->font_size();
+  plain.rich_text = false;
+  EXPECT_NEAR(label_->PreferredSize().x, MeasureText(typed, plain).x, 0.5f);
+  EXPECT_NEAR(label_->MeasurePrefix(typed.size()), MeasureTextWidth(typed, plain), 0.5f);
 }
 
 TEST_F(InputFieldTest, CaretShowsWhileFocusedAfterTheTypedText) {

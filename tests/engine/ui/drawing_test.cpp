@@ -185,6 +185,100 @@ TEST_F(UiDrawingTest, ImmediateLabelsLastOneFrame) {
   EXPECT_EQ(ImmediateGui::pending_count(), 0u);
 }
 
+TEST(CrossFadeTest, MovesTheAlphaMultiplierOnItsClock) {
+  struct Row {
+    const char* name;
+    bool ignore_time_scale;
+    float time_scale;
+    float duration;
+    float after_8_frames;  // 8 frames of 1/32 s
+  };
+  const Row rows[] = {
+      {"scaled, half way", false, 1, 0.5f, 0.5f},
+      {"scaled, frozen while paused", false, 0, 0.5f, 1.0f},
+      {"unscaled runs while paused", true, 0, 0.5f, 0.5f},
+      {"past the end stays at the target", false, 1, 0.125f, 0.0f},
+      {"zero duration at once", false, 1, 0, 0.0f},
+  };
+  for (const Row& r : rows) {
+    UiWorld world;
+    Image* image = world.Rect("Panel", {0, 0}, {100, 100})->game_object().AddComponent<Image>();
+    image->SetColor(Color::White().WithAlpha(0.8f));
+    world.Tick();
+    world.engine().time().SetTimeScale(r.time_scale);
+    image->CrossFadeAlpha(0, r.duration, r.ignore_time_scale);
+    world.Tick(8);
+    EXPECT_NEAR(image->alpha_multiplier(), r.after_8_frames, 1e-4f) << r.name;
+    // The colour keeps its own alpha; the drawn one is the product.
+    EXPECT_FLOAT_EQ(image->color().a, 0.8f) << r.name;
+    DrawList list;
+    world.graphics().BuildDrawList(list);
+    float drawn = -1;
+    for (const DrawPass& pass : list.passes()) {
+      if (pass.name == "UI" && !pass.items.empty()) drawn = pass.items[0].color.a;
+    }
+    if (r.after_8_frames > 0) {
+      EXPECT_NEAR(drawn, 0.8f * r.after_8_frames, 1e-4f) << r.name;
+    } else {
+      EXPECT_EQ(drawn, -1) << r.name << ": fully faded draws nothing";
+    }
+  }
+}
+
+TEST_F(UiDrawingTest, FadeBackFromWhereItIsAndGreyscale) {
+  Image* image = MakeImage("Picture", {0, 0}, {50, 50});
+  image->CrossFadeAlpha(0, 1, false);
+  world_.Tick(16);  // half way
+  image->CrossFadeAlpha(1, 1, false);
+  world_.Tick(8);  // a quarter of the way back from 0.5
+  EXPECT_NEAR(image->alpha_multiplier(), 0.625f, 1e-4f);
+  EXPECT_TRUE(image->cross_fading());
+  image->SetGreyscale(true);
+  std::vector<DrawItem> items = UiItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].greyscale);
+}
+
+TEST_F(UiDrawingTest, GuiPassCallbacksRunEachDrawAndLabelInARect) {
+  int runs = 0;
+  struct PassGuard {
+    EventToken token;
+    ~PassGuard() { ImmediateGui::RemoveGuiPass(token); }
+  } guard{ImmediateGui::AddGuiPass([&] {
+    ++runs;
+    ImmediateGui::Label(Rect{20, 600, 200, 40}, "60 FPS", Color::Green(), 20);
+  })};
+  EventToken pass = guard.token;
+  world_.Tick();
+  DrawList list;
+  world_.graphics().BuildDrawList(list);
+  EXPECT_EQ(runs, 1);
+  std::vector<ImmediateGui::LabelInfo> labels = ImmediateGui::pending();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].text, "60 FPS");
+  EXPECT_EQ(labels[0].font_size, 20);
+  size_t glyphs = 0;
+  for (const DrawPass& p : list.passes()) {
+    if (p.name != "UI") continue;
+    for (const DrawItem& item : p.items) {
+      ++glyphs;
+      // Inside the rect, from its top-left corner.
+      EXPECT_GE(item.transform.tx, 20 - 0.01f);
+      EXPECT_LE(item.transform.ty + item.transform.d, 640 + 0.01f);
+      EXPECT_GE(item.transform.ty, 600 - 0.01f);
+    }
+  }
+  EXPECT_EQ(glyphs, 5u);  // the space draws nothing
+  // A second draw in the same frame does not run the passes again.
+  world_.graphics().BuildDrawList(list);
+  EXPECT_EQ(runs, 1);
+  ImmediateGui::RemoveGuiPass(pass);
+  world_.Tick();
+  world_.graphics().BuildDrawList(list);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ImmediateGui::pending_count(), 0u);
+}
+
 TEST(ParticleTest, BurstRateLifetimeAndColourOverLife) {
   UiWorld world;
   RectTransform* rt = world.Rect("Fx", {0, 0}, {10, 10});

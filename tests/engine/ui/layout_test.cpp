@@ -298,5 +298,40 @@ TEST_F(LayoutGroupTest, ContentSizeFitterTakesThePreferredSizeOfNestedGroups) {
   EXPECT_FLOAT_EQ(content->size().y, 5 + 72 + 10 + 25 + 10 + 15 + 5);
 }
 
+TEST_F(LayoutGroupTest, AspectRatioFitterKeepsThePictureShape) {
+  using Mode = AspectRatioFitter::AspectMode;
+  struct Row {
+    const char* name;
+    Mode mode;
+    Vector2 parent;
+    Vector2 start;
+    Vector2 expected;
+  };
+  // Aspect 2 (twice as wide as tall).
+  const Row rows[] = {
+      {"width controls height", Mode::kWidthControlsHeight, {300, 300}, {120, 10}, {120, 60}},
+      {"height controls width", Mode::kHeightControlsWidth, {300, 300}, {10, 50}, {100, 50}},
+      {"fit in a tall parent", Mode::kFitInParent, {200, 400}, {10, 10}, {200, 100}},
+      {"fit in a wide parent", Mode::kFitInParent, {600, 100}, {10, 10}, {200, 100}},
+      {"envelope a tall parent", Mode::kEnvelopeParent, {200, 400}, {10, 10}, {800, 400}},
+      {"none leaves it", Mode::kNone, {300, 300}, {10, 10}, {10, 10}},
+  };
+  for (const Row& r : rows) {
+    RectTransform* parent = world_.Rect("cell", {0, 0}, r.parent);
+    RectTransform* picture = Child(parent, r.start);
+    auto* fitter = picture->game_object().AddComponent<AspectRatioFitter>();
+    fitter->aspect_mode = r.mode;
+    fitter->aspect_ratio = 2;
+    world_.Tick();
+    EXPECT_NEAR(picture->size().x, r.expected.x, 0.01f) << r.name;
+    EXPECT_NEAR(picture->size().y, r.expected.y, 0.01f) << r.name;
+    if (r.mode == Mode::kFitInParent || r.mode == Mode::kEnvelopeParent) {
+      EXPECT_NEAR(picture->WorldRect().center().x, parent->WorldRect().center().x, 0.01f) << r.name;
+      EXPECT_NEAR(picture->WorldRect().center().y, parent->WorldRect().center().y, 0.01f) << r.name;
+    }
+    parent->game_object().SetActive(false);
+  }
+}
+
 }  // namespace
 }  // namespace engine

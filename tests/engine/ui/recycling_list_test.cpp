@@ -259,6 +259,73 @@ TEST_F(RecyclingListTest, DisabledListIgnoresDragsHandedToIt) {
   EXPECT_EQ(list_->scroll_offset(), 0);
 }
 
+TEST_F(RecyclingListTest, RowsOfTheirOwnSizes) {
+  // Row r is 40 tall, every fifth one 200 (a header): starts 0, 44, 88, 132, 176, 380, ...
+  RectTransform* view = world_.Rect("List", {0, 0}, {300, 400});
+  RectTransform* content = RectTransform::Create("Content", &view->transform());
+  list_ = view->game_object().AddComponent<RecyclingList>();
+  list_->SetContent(content);
+  list_->row_spacing = 4;
+  list_->SetRowSizeProvider([](int64_t row) { return row % 5 == 4 ? 200.0f : 40.0f; });
+  list_->AddTemplate([](Transform* parent) {
+    RectTransform* rt = RectTransform::Create("Cell", parent);
+    rt->game_object().AddComponent<IndexCell>();
+    return &rt->game_object();
+  });
+  list_->SetItemCount(1000);
+  list_->Reload();
+  world_.Tick();
+  // 200 rows of 4 x 40 and 1 x 200 per five, spacing between: 200 * (360 + 20) - 4.
+  EXPECT_NEAR(list_->content_length(), 200 * 380.0 - 4, 0.01);
+  EXPECT_NEAR(list_->content()->size().y, 200 * 380.0 - 4, 0.5);
+  // 400 px show rows 0..5 (row 5 starts at 380).
+  EXPECT_EQ(ShownIndices(), Range(0, 5));
+  GameObject* header = list_->GetCellView(4);
+  ASSERT_NE(header, nullptr);
+  Rect v = view->WorldRect();
+  Rect r = RectTransform::Of(*header)->WorldRect();
+  EXPECT_NEAR(v.y_max() - r.y_max(), 176, 0.01f);
+  EXPECT_NEAR(r.height, 200, 0.01f);
+
+  // Row 9 (a header, starts at 5 * 380 - 4 - 200 + ...): put at the top edge at once.
+  list_->JumpToRow(9);
+  EXPECT_NEAR(list_->scroll_offset(), list_->RowStart(9), 0.01);
+  EXPECT_NEAR(list_->RowStart(9), 380 + 176, 0.01);
+  // Rows 9 (200), 10..13 (4 x 44) and 14 starting at 380 + 556 past the window's end.
+  EXPECT_EQ(ShownIndices(), Range(9, 14));
+  // Scrolled into the spacing after a row: that row is gone.
+  list_->SetScrollOffset(list_->RowStart(10) - 2);
+  world_.Tick();
+  EXPECT_EQ(ShownIndices().front(), 10);
+  // The last rows: clamped to the range.
+  list_->JumpToRow(999);
+  EXPECT_NEAR(list_->scroll_offset(), list_->content_length() - 400, 0.01);
+  EXPECT_EQ(ShownIndices().back(), 999);
+}
+
+TEST_F(RecyclingListTest, ReloadAtAScrollFactor) {
+  MakeList(100, 1);  // 100 rows of 40, 4 apart: 4396 long, range 3996
+  struct Row {
+    float factor;
+    double offset;
+    int first_shown;
+  };
+  const Row rows[] = {{0, 0, 0}, {0.5f, 1998, 45}, {1, 3996, 90}, {7, 3996, 90}, {-1, 0, 0}};
+  for (const Row& r : rows) {
+    list_->Reload(r.factor);
+    EXPECT_NEAR(list_->scroll_offset(), r.offset, 0.01) << r.factor;
+    ASSERT_FALSE(ShownIndices().empty());
+    EXPECT_EQ(ShownIndices().front(), r.first_shown) << r.factor;
+  }
+  // The strip names do the same things.
+  list_->SetCount(3);
+  list_->Refill();
+  EXPECT_EQ(ShownIndices(), Range(0, 2));
+  list_->Clear();
+  EXPECT_TRUE(ShownIndices().empty());
+  EXPECT_EQ(list_->item_count(), 0);
+}
+
 // ---- Reel -------------------------------------------------------------------------------------
 
 class ReelTest : public ::testing::Test {
@@ -342,6 +409,61 @@ TEST_F(ReelTest, SnapWithoutTargetPicksTheNearestCell) {
   world_.Tick(12);
   ASSERT_EQ(snapped_.size(), 1u);
   EXPECT_EQ(snapped_[0], CentreItem());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ReelTest, CellsAreMadeInScrollOrderAndThePickPointChoosesTheLastMade) {
+  std::vector<int> made;
+  reel_->SetCellBinder([&](GameObject&, int index) { made.push_back(index); });
+  reel_->snap_pick_point = 1;  // where new cells come in while spinning forward
+  reel_->Spin(1500);
+  world_.Tick(20);  // 937 units: nine or ten new cells
+  ASSERT_GE(made.size(), 9u);
+  // Forward: each new cell is the next item, wrapping.
+  for (size_t i = 1; i < made.size(); ++i) {
+    EXPECT_EQ(made[i], (made[i - 1] + 1) % 6) << i;
+  }
+  EXPECT_EQ(reel_->last_created_index(), made.back());
+  int last = made.back();
+  reel_->Snap();
+  world_.Tick(12);
+  ASSERT_EQ(snapped_.size(), 1u);
+  EXPECT_EQ(snapped_[0], last);
+  EXPECT_EQ(CentreItem(), last);
+}
+
+// The slot-machine way: the reel watches the indices it is asked for while it spins and snaps
+// from inside that call when the wanted one comes up.
+TEST_F(ReelTest, SnappingFromInsideCellCreationLeavesOneCellPerRow) {
+  reel_->snap_duration = 0;
+  const int target = 4;
+  std::vector<int> asked;
+  reel_->SetCellBinder([&](GameObject&, int index) {
+    asked.push_back(index);
+    if (index == target && snapped_.empty()) reel_->SnapToItem(target);
+  });
+  // Listeners see the cells already in their snapped places.
+  int centre_when_told = -1;
+  reel_->on_snapped().AddListener([&](int) { centre_when_told = CentreItem(); });
+  reel_->Spin(1500);
+  world_.Tick(40);
+  ASSERT_EQ(snapped_.size(), 1u);
+  EXPECT_EQ(snapped_[0], target);
+  EXPECT_EQ(CentreItem(), target);
+  EXPECT_EQ(centre_when_told, target);
+  EXPECT_FLOAT_EQ(reel_->scroll_velocity(), 0);
+  std::set<int64_t> rows;
+  for (const auto& cell : reel_->active_cells()) {
+    EXPECT_TRUE(rows.insert(cell.row).second) << "two views for row " << cell.row;
+    EXPECT_TRUE(cell.view->active_self());
+  }
+  EXPECT_EQ(reel_->active_cell_count(), rows.size());
+  EXPECT_LE(reel_->active_cell_count(), 4u);
 }
 
 }  // namespace
