@@ -6,7 +6,7 @@ namespace app {
 
 const char* UsageText() {
   return "usage: quillora [--headless] [--frames N] [--data-dir DIR] [--server URL]\n"
-         "                [--platform android|ios|webgl] [--screenshot-dir DIR]\n";
+         "                [--platform android|ios|webgl] [--screenshot-dir DIR] [--demo gfx|ui]\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -54,6 +54,13 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       if (!value(o.server_url)) return result;
     } else if (flag == "--screenshot-dir") {
       if (!value(o.screenshot_dir)) return result;
+    } else if (flag == "--demo") {
+      if (!value(v)) return result;
+      if (v != "gfx" && v != "ui") {
+        result.error = "--demo must be gfx or ui, got \"" + v + "\"";
+        return result;
+      }
+      o.demo = v;
     } else if (flag == "--platform") {
       if (!value(v)) return result;
       if (v != "android" && v != "ios" && v != "webgl") {

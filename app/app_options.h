@@ -13,6 +13,7 @@ struct AppOptions {
   std::string server_url;           // empty: the built-in default
   std::string platform = "android";
   std::string screenshot_dir;
+  std::string demo;  // "gfx" or "ui": show an engine demo scene instead of the game
   bool help = false;
 };
 

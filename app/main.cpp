@@ -14,7 +14,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/demo_scene.h"
 #include "engine/gfx/graphics.h"
+#include "engine/ui/ui_demo_scene.h"
 
 namespace app {
 
@@ -74,7 +76,15 @@ int Run(const AppOptions& options) {
 
   RegisterPlaceholderScenes(engine.scenes());
   engine.scenes().LoadBoot("Persistent");
-  engine.scenes().LoadSceneAsync("Login");
+  if (options.demo == "gfx") {
+    engine::RegisterGfxDemoScene(engine.scenes(), "GfxDemo");
+    engine.scenes().LoadSceneAsync("GfxDemo");
+  } else if (options.demo == "ui") {
+    engine::RegisterUiDemoScene(engine.scenes(), "UiDemo");
+    engine.scenes().LoadSceneAsync("UiDemo");
+  } else {
+    engine.scenes().LoadSceneAsync("Login");
+  }
 
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd(options);
   long long frames = 0;

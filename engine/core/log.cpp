@@ -115,7 +115,9 @@ void LogCapture::Clear() {
 }
 
 std::string RedactUrl(std::string_view url) {
-  static constexpr std::string_view kSecretNames[] = {"api_token=", "access_token="};
+  // Lower case: matched without regard to case. The item tool sends its token as accessToken.
+  static constexpr std::string_view kSecretNames[] = {
+      "api_token=", "access_token=", "accesstoken="};
   std::string out;
   out.reserve(url.size());
   size_t i = 0;

@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RedactCase{"GET https://h/p?api_token=abc failed: timeout",
                                  "GET https://h/p?api_token= failed: timeout"},
                       RedactCase{"api_token=abc&x=1", "api_token=&x=1"},
+                      RedactCase{"https://h/api/v2/item/7?accessToken=tool",
+                                 "https://h/api/v2/item/7?accessToken="},
                       RedactCase{"https://h/p?api_token=", "https://h/p?api_token="},
                       RedactCase{"https://h/plain/path", "https://h/plain/path"},
                       RedactCase{"", ""}));
