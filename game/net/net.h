@@ -16,6 +16,16 @@
 #include "game/model/enums.h"
 #include "game/model/json.h"
 #include "game/net/url_manager.h"
+// ---- ops: records handed over by the store, economy, side-game, closet, item-tool,
+// fashion-show, gift, social, look-book, clearance and subscription operations
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "game/model/json_records.h"
+#include "game/net/answers.h"
+#include "game/net/requests/records.h"
+// ---- end ops
 
 namespace game::net {
 
@@ -119,6 +129,255 @@ class Net {
 
   // Hides the scene fader's image after a download, when the scene-change component exists.
   static void FinishedDownloading();
+
+  // ---- ops: store floor (game/net/requests/store_floor.cpp)
+  // The caller's form gets "action" (furniture) or "method" (goods on a shelf) appended last. The
+  // callbacks get the caller's own objects back unchanged.
+  engine::Routine RequestAddFurniture(
+      engine::HttpForm form, std::shared_ptr<model::Item> item,
+      std::shared_ptr<model::Position> position,
+      std::function<void(std::shared_ptr<model::Item>, std::shared_ptr<model::Position>, int32_t)>
+          callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestMoveFurniture(
+      engine::HttpForm form, std::shared_ptr<model::Item> item,
+      std::shared_ptr<model::Position> position, int32_t identifier,
+      store::IStockroomEntity* entity,
+      std::function<void(std::shared_ptr<model::Item>, std::shared_ptr<model::Position>, int32_t,
+                         store::IStockroomEntity*)>
+          callback,
+      ErrorCallback error_callback);
+  // The callback's counters may be absent.
+  engine::Routine RequestSellFurniture(
+      engine::HttpForm form, std::shared_ptr<model::Item> item, int32_t identifier,
+      std::function<void(std::shared_ptr<model::Item>, int32_t, std::shared_ptr<model::Stats>)>
+          callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestRemoveFurniture(
+      engine::HttpForm form, std::shared_ptr<model::Item> item, int32_t identifier,
+      std::function<void(std::shared_ptr<model::Item>, int32_t)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestMoveGood(
+      engine::HttpForm form, store::StoreItem* item, store::StoreShelf* target_item,
+      int32_t shelf_slot,
+      std::function<void(store::StoreItem*, store::StoreShelf*, int32_t)> callback,
+      ErrorCallback error_callback);
+  // `url`: the caller's address from UrlManager::StoreGoodOnFurniture, posted to unchanged.
+  engine::Routine RequestAddGoodOnFurniture(
+      std::string url, engine::HttpForm form, std::shared_ptr<model::Item> item,
+      store::StoreShelf* shelf, int32_t shelf_slot,
+      std::function<void(std::shared_ptr<model::Item>, store::StoreShelf*, int32_t)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestDeleteGoodFromFurniture(std::string url, engine::HttpForm form,
+                                                 store::StoreItem* store_item,
+                                                 std::function<void(store::StoreItem*)> callback,
+                                                 ErrorCallback error_callback);
+  engine::Routine RequestRestockGoodOnFurniture(int64_t floor_id, int32_t item_id, int32_t quantity,
+                                                std::function<void()> callback,
+                                                ErrorCallback error_callback);
+  engine::Routine RequestReceiveDeliveries();
+  // ---- end ops: store floor
+
+  // ---- ops: economy (game/net/requests/economy.cpp)
+  // The counters handed over may be absent.
+  engine::Routine RequestCollectCoinBalance(
+      std::function<void(std::shared_ptr<model::Stats>)> callback, ErrorCallback error_callback);
+  engine::Routine RequestClaimFiveDayReward(
+      engine::HttpForm form, std::function<void(std::shared_ptr<model::Stats>)> callback,
+      ErrorCallback error_callback);
+  // Only a success is heard of.
+  engine::Routine RequestCollectDailySpins(std::function<void()> callback);
+  engine::Routine RequestFloorUnlock(
+      std::function<void(std::shared_ptr<model::Stats>, int32_t)> callback,
+      ErrorCallback error_callback);
+  // The address carries the player's token so the server can check the sender; the callback gets
+  // the counters the server answers (none when it sends none) for the caller to apply.
+  engine::Routine RequestSendAdmobReward(
+      engine::HttpForm form, std::function<void(std::shared_ptr<model::Stats>)> callback,
+      ErrorCallback error_callback);
+  static engine::Routine GetPendingMallBundles(
+      std::function<void(std::shared_ptr<model::JsonPendingMallBundles>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestBuySpins(int32_t spins, std::function<void()> callback,
+                                  ErrorCallback error_callback);
+  engine::Routine RequestBuyTokens(int32_t tokens, std::function<void()> callback,
+                                   ErrorCallback error_callback);
+  engine::Routine RequestBuyEnergy(int32_t energy, std::function<void()> callback,
+                                   ErrorCallback error_callback);
+  // Blocks the calling thread until the exchange ends, at most kPurchaseReportLimit; true only
+  // for status 200.
+  static constexpr std::chrono::milliseconds kPurchaseReportLimit{30000};
+  static bool SynchronousRequestPurchase(const std::string& transaction_id,
+                                         const std::string& product_id, const std::string& receipt);
+  // ---- end ops: economy
+
+  // ---- ops: side games (game/net/requests/side_games.cpp)
+  // Reward and counters may be absent.
+  engine::Routine RequestSpinWheel(
+      std::function<void(std::shared_ptr<model::WheelOfFashion::Reward>,
+                         std::shared_ptr<model::Stats>)>
+          callback,
+      ErrorCallback error_callback);
+  // Goes to the store Auth::StoreId names when the routine first runs.
+  engine::Routine RequestPullSlotMachine(
+      std::function<void(std::shared_ptr<model::SlotMachine::Reward>,
+                         std::shared_ptr<model::Stats>)>
+          callback,
+      ErrorCallback error_callback);
+  using MysteryBoxes = model::List<model::Shared<model::MysteryBox>>;
+  // No error callback: an error status logs the player out.
+  static engine::Routine RequestMysteryBox(
+      std::function<void(std::shared_ptr<model::UserAvatar>, std::shared_ptr<MysteryBoxes>)>
+          callback);
+  static engine::Routine RequestGuessMysteryBox(
+      std::function<void(std::shared_ptr<MysteryBoxes>, std::shared_ptr<model::Stats>)> callback,
+      ErrorCallback error_callback);
+  // `url`: the caller's address from UrlManager::CollectionPurchase, posted to unchanged.
+  engine::Routine RequestPurchaseCollection(
+      std::string url, std::function<void(std::shared_ptr<model::Stats>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestOrderCollection(
+      std::string collection_id, std::string items_csv, int32_t quantity, int32_t instantly,
+      std::function<void(std::shared_ptr<JsonCatalogueOrderResponse>)> callback,
+      ErrorCallback error_callback);
+  // ---- end ops: side games
+
+  // ---- ops: closet (game/net/requests/closet.cpp)
+  // The outfit as a save form: worn item ids once each in order, the pets' items, the eyes' and
+  // the front hair's piece ids with their colour versions.
+  static engine::HttpForm AvatarOutfitForm(const model::UserAvatar& avatar, int32_t eyeball_version,
+                                           int32_t hair_version);
+  // One makeup colour as a save form: 110 for an eyeshadow colour (category 1607), else 101.
+  static engine::HttpForm AvatarMakeupForm(int32_t colour_category, int32_t version);
+  engine::Routine RequestUserSaveAvatar(engine::HttpForm form, std::function<void()> callback,
+                                        ErrorCallback error_callback);
+  engine::Routine RequestBuyHairVersion(engine::HttpForm form, std::function<void()> callback,
+                                        ErrorCallback error_callback);
+  engine::Routine RequestBuyMakeup(engine::HttpForm form, std::function<void()> callback,
+                                   ErrorCallback error_callback);
+  engine::Routine DeleteStockroomGood(int32_t item_id, std::function<void()> success,
+                                      ErrorCallback error);
+  // ---- end ops: closet
+
+  // ---- ops: item-asset tool (game/net/requests/item_tool.cpp)
+  // Both use the tool's own access token, never the player's, and do not examine the outcome.
+  static engine::Routine GetItemAssetsInfoWithoutCatalogue(
+      int32_t item_id, std::function<void(std::shared_ptr<model::JsonItem>)> success,
+      std::function<void(std::string)> failure);
+  static engine::Routine UpdateItemOffsets(int32_t item_id, int32_t item_asset_id, float x_value,
+                                           float y_value, std::function<void()> callback);
+  // ---- end ops: item-asset tool
+
+  // ---- ops: fashion shows (game/net/requests/fashion_shows.cpp)
+  // A success hands over a record that is never absent: an answer without one is a failure.
+  engine::Routine RequestFashionShows(
+      std::function<void(std::shared_ptr<model::AllFashionShows>)> callback);
+  engine::Routine RequestFashionShow(
+      int32_t show_id, std::function<void(std::shared_ptr<model::DictionaryFashionShow>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestFashionShowVote(
+      int64_t show_id, int64_t fashion_show_entry_id,
+      std::function<void(std::shared_ptr<JsonFashionShowVoteResponse>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestFashionShowJoin(
+      std::shared_ptr<model::UserAvatar> user_avatar,
+      std::function<void(std::shared_ptr<model::DictionaryFashionShow>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestFashionShowClaimPrize(int64_t show_id, int64_t fashion_show_entry_id,
+                                               std::function<void(int32_t)> callback,
+                                               ErrorCallback error_callback);
+  static engine::Routine GetFriendsReceivedFashionShowInvitees(
+      int32_t show_id,
+      std::function<void(std::shared_ptr<model::JsonStringDataListResponse>)> callback,
+      ErrorCallback error_callback);
+  static engine::Routine AddFriendsReceivedFashionShowInvitees(int32_t show_id,
+                                                               std::vector<std::string> invitees,
+                                                               std::function<void()> callback);
+  // ---- end ops: fashion shows
+
+  // ---- ops: gifts and neighbours (game/net/requests/gifts.cpp)
+  engine::Routine RequestSendFreeGift(
+      std::string item_id, std::vector<std::string> invitees,
+      std::function<void(std::shared_ptr<model::JsonStringDataListResponse>)> callback,
+      ErrorCallback error_callback);
+  static engine::Routine GetFriendsReceivedFreeGiftInvitees(
+      std::string gift_id,
+      std::function<void(std::shared_ptr<model::JsonStringDataListResponse>)> callback,
+      ErrorCallback error_callback);
+  // `url`: the caller's address from UrlManager::UserActionGift or UserActionGifts.
+  engine::Routine RequestAcceptGift(std::string url, std::function<void()> callback,
+                                    ErrorCallback error_callback);
+  engine::Routine RequestIgnoreGift(std::string url, std::function<void()> callback,
+                                    ErrorCallback error_callback);
+  // `url`: the caller's address from UrlManager::UserActionRelations.
+  engine::Routine RequestAcceptNeighbor(std::string url, std::function<void()> callback,
+                                        ErrorCallback error_callback);
+  engine::Routine RequestDeclineNeighbor(std::string url, std::function<void()> callback,
+                                         ErrorCallback error_callback);
+  engine::Routine RequestDeleteNeighbor(std::string url, std::function<void()> callback,
+                                        ErrorCallback error_callback);
+  // ---- end ops: gifts and neighbours
+
+  // ---- ops: social network (game/net/requests/social.cpp)
+  // `query`: "me/friends?..." or a decimal user id followed by "?fields=..."; anything else is
+  // refused with a logged error and the error callback.
+  static engine::Routine FacebookApiGet(std::string query,
+                                        std::function<void(std::string)> callback,
+                                        ErrorCallback error_callback);
+  engine::Routine FbAppRequest(std::string data, std::string message, std::string ids,
+                               std::function<void()> callback, ErrorCallback error_callback);
+  engine::Routine FindFriendsWithItem(
+      std::string item_id,
+      std::function<void(std::shared_ptr<model::JsonStringDataListResponse>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine GiveItemFromCloset(
+      std::shared_ptr<model::Item> item, std::string friend_uid,
+      std::function<void(std::shared_ptr<model::Item>, std::string,
+                         std::shared_ptr<model::JsonIntDataListResponse>)>
+          callback,
+      ErrorCallback error_callback);
+  // `photo`: the PNG bytes.
+  engine::Routine UploadPhoto(
+      std::string photo, std::function<void(std::shared_ptr<model::JsonPhotoIdResponse>)> callback,
+      ErrorCallback error_callback);
+  // ---- end ops: social network
+
+  // ---- ops: look book (game/net/requests/look_book.cpp)
+  using LookBookEntries = model::List<model::Shared<model::JsonLookBook>>;
+  engine::Routine RequestLookBookEntriesForUser(
+      std::string user_id, std::function<void(std::shared_ptr<LookBookEntries>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine RequestUsersAvatar(
+      int64_t user_id, std::function<void(std::shared_ptr<model::UserAvatar>)> callback,
+      ErrorCallback error_callback);
+  // Saves into the look book of `friend_id`.
+  engine::Routine RequestSaveLookBook(
+      int64_t friend_id, std::shared_ptr<model::UserAvatar> user_avatar,
+      std::function<void(std::shared_ptr<model::JsonLookBook>)> callback,
+      ErrorCallback error_callback);
+  engine::Routine DeleteLookBookEntry(int64_t look_book_id, std::function<void()> callback,
+                                      ErrorCallback error_callback);
+  engine::Routine GetFriendsReceivedLooksToday(
+      std::function<void(std::shared_ptr<model::JsonStringDataListResponse>)> callback,
+      ErrorCallback error_callback);
+  // ---- end ops: look book
+
+  // ---- ops: clearance and subscriptions (game/net/requests/clearance.cpp)
+  // The error callback may be absent.
+  static engine::Routine GetUserClearance(
+      std::function<void(std::shared_ptr<JsonUserClearanceResponse>)> success, ErrorCallback error);
+  // `clearance_type`: "daily" or "weekly"; `recipient_id` and `item_id`: decimal. Anything else
+  // is refused with a logged error and the error callback, and nothing is sent.
+  static engine::Routine PostClearanceHelp(
+      std::string clearance_type, std::string recipient_id, std::string item_id,
+      std::function<void(std::shared_ptr<JsonClearanceHelpResponse>)> on_success,
+      ErrorCallback on_error);
+  // Sets the player's club flag from the answer before the callback.
+  engine::Routine RequestUsersSubscriptions(
+      std::function<void(std::shared_ptr<model::Subscriptions>)> success, ErrorCallback error);
+  engine::Routine RequestCancelGoogleSubscription(std::function<void()> success,
+                                                  ErrorCallback error);
+  // ---- end ops: clearance and subscriptions
 };
 
 // The shared frame of one operation: holds the request, the callbacks and the failure text, and

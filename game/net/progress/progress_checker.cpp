@@ -1,0 +1,90 @@
+#include "game/net/progress/progress_checker.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "game/model/enums.h"
+#include "game/net/auth.h"
+#include "game/net/requests/login.h"
+#include "game/shell/game_manager.h"
+#include "game/shell/store_seams.h"
+
+namespace game::net {
+namespace {
+
+double MonotonicNow() { return engine::Engine::Current().time().monotonic().NowSeconds(); }
+
+bool HomeSceneIsActive() {
+  engine::Scene* active = engine::Engine::Current().scenes().active_scene();
+  return active != nullptr && active->name() == model::EnumName(model::GameScene::Home);
+}
+
+}  // namespace
+
+void ProgressChecker::Start() { StartRoutine(Repeat()); }
+
+engine::Routine ProgressChecker::Repeat() {
+  for (;;) {
+    RequestProgress();
+    co_await engine::WaitForSecondsRealtime(kRepeatSeconds);
+  }
+}
+
+void ProgressChecker::RequestProgress() {
+  shell::GameManager* game_manager = shell::GameManager::Instance();
+  if (game_manager == nullptr || !game_manager->User()) return;
+  if (game_manager->User()->Stats->Experience <= 7) return;
+  if (Auth::UserId() == 0) return;
+  shell::StoreGameObjectLink* store_floor = shell::StoreGameObjectLink::Instance();
+  if (store_floor != nullptr && store_floor->EditMode()) return;
+  StartRoutine(
+      RequestUserProgress([this](model::Shared<ChangeResponse> answer) { OnProgress(answer); },
+                          [] { engine::LogWarning("Failed to request process"); }));
+}
+
+void ProgressChecker::OnProgress(const model::Shared<ChangeResponse>& answer) {
+  shell::GameManager* game_manager = shell::GameManager::Instance();
+  if (game_manager == nullptr) return;
+  if (const model::Shared<model::Stats>& counters = answer->ChangeItems) {
+    const model::Shared<model::Stats>& stats = game_manager->User()->Stats.get();
+    stats->SetExperience(counters->Experience);
+    stats->SetCredits(counters->Credit);
+    stats->SetCoins(counters->Coins);
+    stats->SetCoinBalance(counters->CoinBalance);
+    stats->SetSpins(counters->Spins);
+    stats->SetTokens(counters->Tokens);
+    stats->SetEnergy(counters->Energy);
+  }
+  shell::StoreGameObjectLink* store_floor = shell::StoreGameObjectLink::Instance();
+  if (store_floor != nullptr && HomeSceneIsActive())
+    store_floor->RemoveSoldItems(answer->SoldItems);
+}
+
+void ProgressChecker::OnApplicationFocus(bool has_focus) {
+  is_paused_ = !has_focus;
+  CheckAbsence();
+}
+
+void ProgressChecker::OnApplicationPause(bool paused) {
+  is_paused_ = paused;
+  CheckAbsence();
+}
+
+void ProgressChecker::CheckAbsence() {
+  double now = MonotonicNow();
+  if (is_paused_) {
+    pause_seconds_ = now;
+    return;
+  }
+  if (!pause_seconds_ || now - *pause_seconds_ <= kAbsenceSeconds) return;
+  // No log-out: the log-in scene authorises with the stored identity and loads again.
+  shell::GameManager* game_manager = shell::GameManager::Instance();
+  shell::SceneControls* scene_controls =
+      game_manager != nullptr ? game_manager->sceneControlsManager() : nullptr;
+  if (scene_controls == nullptr) return;
+  scene_controls->FadeAndLoadScene(model::EnumName(model::GameScene::Login), {});
+}
+
+}  // namespace game::net
