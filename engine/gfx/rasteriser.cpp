@@ -432,4 +432,42 @@ void Rasteriser::Render(const DrawList& list, Texture2D* screen) {
   }
 }
 
+void Rasteriser::Blit(const Texture2D& source, Texture2D& target, FilterMode filter) {
+  const int W = target.width(), H = target.height();
+  const int SW = source.width(), SH = source.height();
+  // Onto itself the sizes agree, and an equal-size blit is the identity.
+  if (W == 0 || H == 0 || &source == &target) return;
+  if (SW == 0 || SH == 0) {
+    target.Fill(Color32{});
+    return;
+  }
+  // Both store the top row first, so storage rows map straight onto each other.
+  // Centre of pixel i in source texels, 16.16: (i + 0.5) * S / D.
+  auto centre = [](int i, int s, int d) { return (int64_t{2 * i + 1} * s * kOne) / (2 * d); };
+  const bool bilinear = filter == FilterMode::kBilinear;
+  std::vector<BilinearTap> columns(static_cast<size_t>(W));
+  for (int x = 0; x < W; ++x) {
+    int64_t s = centre(x, SW, W);
+    columns[size_t(x)] = bilinear ? Tap(s, 0, SW - 1)
+                                  : BilinearTap{int(std::clamp<int64_t>(s >> 16, 0, SW - 1)), 0, 0};
+  }
+  for (int r = 0; r < H; ++r) {
+    int64_t t = centre(r, SH, H);
+    Color32* out = target.row(r);
+    if (bilinear) {
+      BilinearTap ty = Tap(t, 0, SH - 1);
+      const Color32* row0 = source.row(ty.i0);
+      const Color32* row1 = source.row(ty.i1);
+      for (int x = 0; x < W; ++x) {
+        const BilinearTap& tx = columns[size_t(x)];
+        out[x] = Bilerp(row0[tx.i0], row0[tx.i1], row1[tx.i0], row1[tx.i1], tx.f, ty.f);
+      }
+    } else {
+      const Color32* row = source.row(int(std::clamp<int64_t>(t >> 16, 0, SH - 1)));
+      for (int x = 0; x < W; ++x) out[x] = row[columns[size_t(x)].i0];
+    }
+  }
+  target.MarkChanged();
+}
+
 }  // namespace engine

@@ -23,6 +23,11 @@ class Rasteriser {
   static void Render(const DrawList& list, Texture2D* screen);
   // Only the off-screen passes.
   static void RenderTargets(const DrawList& list);
+  // Replaces all of `target` with `source` stretched over it (texel centres
+  // mapped onto pixel centres, edges clamped): the scaled copy a GPU blit
+  // makes. An empty source clears the target to transparent black.
+  static void Blit(const Texture2D& source, Texture2D& target,
+                   FilterMode filter = FilterMode::kBilinear);
 };
 
 }  // namespace engine

@@ -62,12 +62,13 @@ bool ReadImageSize(std::span<const uint8_t> bytes, int* width, int* height) {
   return true;
 }
 
-Texture2D::Texture2D(int width, int height) : id_(next_texture_id.fetch_add(1)) {
+Texture2D::Texture2D(int width, int height, TextureFormat format)
+    : id_(next_texture_id.fetch_add(1)), format_(format) {
   Reinitialize(width, height);
 }
 
-std::shared_ptr<Texture2D> Texture2D::Create(int width, int height) {
-  return std::make_shared<Texture2D>(width, height);
+std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, TextureFormat format) {
+  return std::make_shared<Texture2D>(width, height, format);
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromImage(std::span<const uint8_t> bytes,

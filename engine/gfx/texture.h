@@ -30,6 +30,11 @@ static_assert(sizeof(Color32) == 4);
 
 enum class FilterMode : uint8_t { kPoint, kBilinear };
 
+// The pixel format a texture was asked for. Pixels are always held as RGBA8;
+// ARGB32 only differs in the byte order a GPU would use, so it is recorded
+// (copies keep it) but stored the same way. No texture has mipmaps.
+enum class TextureFormat : uint8_t { kRGBA32, kARGB32 };
+
 // Decoded images larger than this are refused before any pixel memory is taken.
 struct ImageLimits {
   int max_width = 8192;
@@ -43,8 +48,9 @@ struct ImageLimits {
 class Texture2D {
  public:
   // Starts transparent black. Sizes below 0 are taken as 0.
-  Texture2D(int width, int height);
-  static std::shared_ptr<Texture2D> Create(int width, int height);
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::kRGBA32);
+  static std::shared_ptr<Texture2D> Create(int width, int height,
+                                           TextureFormat format = TextureFormat::kRGBA32);
   // Decodes PNG or JPEG bytes; nullptr (and a logged warning) when the bytes are
   // not an image or exceed the limits.
   static std::shared_ptr<Texture2D> FromImage(std::span<const uint8_t> bytes,
@@ -58,6 +64,7 @@ class Texture2D {
   // Unique for the life of the process; never reused.
   uint64_t id() const { return id_; }
   uint64_t version() const { return version_; }
+  TextureFormat format() const { return format_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   FilterMode filter_mode() const { return filter_mode_; }
@@ -105,6 +112,7 @@ class Texture2D {
   uint64_t id_ = 0;
   uint64_t version_ = 1;
   FilterMode filter_mode_ = FilterMode::kBilinear;
+  TextureFormat format_ = TextureFormat::kRGBA32;
   std::string name_;
   std::vector<Color32> pixels_;
 };

@@ -152,4 +152,42 @@ void SdlDrawListRenderer::Draw(const engine::DrawList& list) {
   Prune();
 }
 
+bool SdlDrawListRenderer::DrawToTexture(const engine::DrawPass& pass, engine::Texture2D& target) {
+  const int w = target.width(), h = target.height();
+  if (w <= 0 || h <= 0) return false;
+  SDL_Texture* rt =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!rt) {
+    engine::LogWarning(std::string("SDL: cannot create a render target: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, rt) == 0;
+  if (ok) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (pass.clear) {
+      Color32 c = Color32::FromColor(pass.clear_color);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderClear(renderer_);
+    } else {
+      SDL_UpdateTexture(rt, nullptr, target.pixels().data(), w * 4);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const engine::DrawItem& item : pass.items) DrawItem(item, h);
+    // SDL reads rows top-down, which is the texture's storage order: the flip
+    // to our lower-left origin is the storage convention itself.
+    std::vector<Color32> pixels(size_t(w) * size_t(h));
+    ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0;
+    if (ok) {
+      std::copy(pixels.begin(), pixels.end(), target.mutable_pixels().begin());
+      target.MarkChanged();
+    }
+  }
+  if (!ok) engine::LogWarning(std::string("SDL: cannot draw into a target: ") + SDL_GetError());
+  SDL_SetRenderTarget(renderer_, previous);
+  SDL_DestroyTexture(rt);
+  return ok;
+}
+
 }  // namespace platform

@@ -13,8 +13,8 @@ namespace platform {
 
 // Draws a DrawList's screen passes with an SDL_Renderer. A texture is uploaded
 // once per version (again only after it changes) and freed after its
-// Texture2D is gone. Passes with a target texture are left to the CPU
-// rasteriser (their pixels are read back by the game).
+// Texture2D is gone. Draw() leaves passes with a target texture to the CPU
+// rasteriser; DrawToTexture() draws one on SDL's side and reads it back.
 class SdlDrawListRenderer {
  public:
   explicit SdlDrawListRenderer(SDL_Renderer* renderer);
@@ -24,6 +24,11 @@ class SdlDrawListRenderer {
 
   // Draws onto the renderer's current target; its output height flips y.
   void Draw(const engine::DrawList& list);
+  // Draws `pass` into an SDL render target of `target`'s size (starting from
+  // target's pixels unless the pass clears), then reads the whole area back
+  // into `target`. The renderer's own target is restored. False (logged, target
+  // unchanged) when SDL can't make or read the target.
+  bool DrawToTexture(const engine::DrawPass& pass, engine::Texture2D& target);
   uint64_t upload_count() const { return uploads_; }
   size_t cached_texture_count() const { return cache_.size(); }
 

@@ -209,6 +209,51 @@ TEST(RasteriserTest, BilinearDoesNotDarkenAtTransparentEdges) {
   EXPECT_EQ(mid.a, 64);
 }
 
+TEST(RasteriserTest, BlitStretchesTheWholeSourceOverTheTarget) {
+  struct Case {
+    const char* name;
+    int src_w, src_h, dst_w, dst_h;
+    FilterMode filter;
+    std::string want;  // Dump() of the target
+  };
+  const Case cases[] = {
+      {"same size is a copy", 2, 2, 2, 2, FilterMode::kBilinear, " 01 11\n 00 10\n"},
+      {"nearest doubling keeps the lower-left origin", 2, 2, 4, 4, FilterMode::kPoint,
+       " 01 01 11 11\n 01 01 11 11\n 00 00 10 10\n 00 00 10 10\n"},
+      // Each output centre falls between four texels: their rounded mean.
+      {"bilinear halving", 4, 4, 2, 2, FilterMode::kBilinear, " 13 33\n 11 31\n"},
+      {"bilinear widening clamps at the edges", 2, 1, 4, 1, FilterMode::kBilinear,
+       " 00 00 10 10\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto src = Numbered(c.src_w, c.src_h);
+    Texture2D dst(c.dst_w, c.dst_h);
+    Rasteriser::Blit(*src, dst, c.filter);
+    EXPECT_EQ(Dump(dst), c.want);
+  }
+}
+
+TEST(RasteriserTest, BlitReplacesTargetPixelsInsteadOfBlending) {
+  auto src = Texture2D::Create(2, 1);
+  src->SetPixel32(0, 0, Color32(0, 0, 0, 0));
+  src->SetPixel32(1, 0, Color32(255, 0, 0, 128));
+  Texture2D dst(2, 1);
+  dst.Fill(Color32(255, 255, 255, 255));
+  uint64_t version = dst.version();
+  Rasteriser::Blit(*src, dst);
+  EXPECT_EQ(dst.GetPixel32(0, 0), Color32(0, 0, 0, 0));
+  EXPECT_EQ(dst.GetPixel32(1, 0), Color32(255, 0, 0, 128));
+  EXPECT_GT(dst.version(), version);
+
+  // An empty source leaves a cleared target; an empty target is left alone.
+  Texture2D empty(0, 0);
+  Rasteriser::Blit(empty, dst);
+  EXPECT_EQ(dst.GetPixels32(), std::vector<Color32>(2, Color32{}));
+  Rasteriser::Blit(*src, empty);
+  EXPECT_EQ(empty.width(), 0);
+}
+
 TEST(RasteriserTest, RenderDrawsTargetsAndScreenPassesInOrder) {
   DrawList list;
   list.SetScreenSize(2, 1);

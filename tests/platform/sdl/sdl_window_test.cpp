@@ -122,5 +122,62 @@ TEST_F(SdlWindowTest, HeadlessAndDummyWindowsDrawWhatTheRasteriserDraws) {
   }
 }
 
+TEST_F(SdlWindowTest, DrawsAPassIntoATargetAndReadsItBackLowerLeftFirst) {
+  SdlWindowOptions options;
+  options.width = 16;
+  options.height = 8;
+  options.headless = true;
+  options.vsync = false;
+  auto window = SdlWindow::Open(options);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SdlDrawListRenderer renderer(window->sdl_renderer());
+
+  struct Case {
+    const char* name;
+    bool clear;
+    bool greyscale;
+  };
+  const Case cases[] = {
+      {"cleared", true, false},
+      {"drawn over the target's pixels", false, false},
+      {"greyscale texture", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::DrawPass pass;
+    pass.clear = c.clear;
+    pass.clear_color = engine::Color(0, 0, 1, 1);
+    engine::DrawItem red;
+    red.color = engine::Color(1, 0, 0, 1);
+    red.transform = engine::Affine2D::FromRect(engine::Rect(0, 0, 2, 1));
+    pass.items.push_back(red);
+    engine::DrawItem quad;
+    quad.texture = TwoByTwo(8);
+    quad.source = engine::Rect(0, 0, 16, 16);
+    quad.transform = engine::Affine2D::FromRect(engine::Rect(4, 0, 4, 4));
+    quad.greyscale = c.greyscale;
+    pass.items.push_back(quad);
+
+    engine::Texture2D sdl(8, 4), ours(8, 4);
+    sdl.Fill(engine::Color32(0, 255, 0, 255));
+    ours.Fill(engine::Color32(0, 255, 0, 255));
+    ASSERT_TRUE(renderer.DrawToTexture(pass, sdl)) << SDL_GetError();
+    engine::Rasteriser::RunPass(ours, pass);
+    EXPECT_EQ(sdl.GetPixels32(), ours.GetPixels32());
+    // The bottom-left row holds the red bar: read-back rows are not upside down.
+    EXPECT_EQ(sdl.GetPixel32(0, 0), engine::Color32(255, 0, 0, 255));
+    EXPECT_EQ(sdl.GetPixel32(0, 3),
+              c.clear ? engine::Color32(0, 0, 255, 255) : engine::Color32(0, 255, 0, 255));
+  }
+
+  // The screen is still the renderer's target afterwards.
+  auto texture = TwoByTwo();
+  engine::DrawList list = Scene(texture);
+  window->Present(list);
+  engine::Texture2D want(16, 8);
+  engine::Rasteriser::Render(list, &want);
+  EXPECT_EQ(window->ReadPixels()->GetPixels32(), want.GetPixels32());
+}
+
 }  // namespace
 }  // namespace platform
