@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/input/execute_events.h"
 
 namespace engine {
 
@@ -214,8 +214,18 @@ void RecyclingList::Bind(const Cell& cell) {
   if (!view.get()) return;
   if (binder_) binder_(*view.get(), index);
   if (!view.get()) return;
-  events::Execute<RecyclingListCell>(view.get(),
-                                     [&](RecyclingListCell& c) { c.ScrollCellIndex(index); });
+  // Not through the event helpers: they skip components that have not woken yet, and a cell
+  // made while a scene is being built wakes only when the builder returns.
+  std::vector<Ref<Component>> targets;
+  for (const auto& component : view->components()) {
+    if (component->is_destroyed() || !component->enabled()) continue;
+    if (dynamic_cast<RecyclingListCell*>(component.get())) targets.emplace_back(component.get());
+  }
+  for (const Ref<Component>& ref : targets) {
+    Component* c = ref.get();
+    if (!c || !c->enabled()) continue;  // a callback may destroy or disable the others
+    dynamic_cast<RecyclingListCell*>(c)->ScrollCellIndex(index);
+  }
 }
 
 void RecyclingList::Recycle(Cell& cell) {

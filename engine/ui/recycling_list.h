@@ -12,7 +12,8 @@
 namespace engine {
 
 // Implemented by a cell's components: told which data item the cell shows now. Recycled cells
-// are told again, so they must set every value they show.
+// are told again, so they must set every value they show. Every enabled one is told, even
+// before its Awake (a cell made while a scene is being built wakes when the builder returns).
 class RecyclingListCell {
  public:
   virtual ~RecyclingListCell() = default;

@@ -148,6 +148,56 @@ TEST_F(RecyclingListTest, ScrollingRecyclesViewsAndGivesTheRightIndices) {
   EXPECT_EQ(ShownIndices().front(), 2 * 11);
 }
 
+// A scene builder makes its objects inside a build scope, so the cells' components are not
+// awake yet when the list fills itself; they must be given their indices all the same.
+TEST_F(RecyclingListTest, CellsMadeWhileASceneIsBuiltAreGivenTheirIndices) {
+  {
+    Engine::BuildScope scope(world_.engine());
+    MakeList(10000, 2);
+  }
+  world_.Tick();
+  ASSERT_EQ(ShownIndices(), Range(0, 19));
+  for (const auto& cell : list_->active_cells()) {
+    EXPECT_EQ(cell.view->GetComponent<IndexCell>()->given, std::vector<int>{cell.data_index})
+        << "item " << cell.data_index;
+  }
+  // The same views, recycled further down, are told their new items.
+  list_->JumpToRow(100);
+  ASSERT_EQ(ShownIndices(), Range(200, 219));
+  for (const auto& cell : list_->active_cells()) {
+    const auto& given = cell.view->GetComponent<IndexCell>()->given;
+    ASSERT_FALSE(given.empty());
+    EXPECT_EQ(given.back(), cell.data_index);
+  }
+}
+
+// A disabled cell component is not told; the others on the view still are.
+TEST_F(RecyclingListTest, OnlyEnabledCellComponentsAreTold) {
+  RectTransform* view = world_.Rect("List", {0, 0}, {300, 400});
+  RectTransform* content = RectTransform::Create("Content", &view->transform());
+  list_ = view->game_object().AddComponent<RecyclingList>();
+  list_->SetContent(content);
+  list_->row_size = 40;
+  list_->AddTemplate([](Transform* parent) {
+    RectTransform* rt = RectTransform::Create("Cell", parent);
+    rt->game_object().AddComponent<IndexCell>();
+    rt->game_object().AddComponent<IndexCell>()->SetEnabled(false);
+    return &rt->game_object();
+  });
+  list_->SetItemCount(3);
+  list_->Reload();
+  ASSERT_EQ(ShownIndices(), Range(0, 2));
+  for (const auto& cell : list_->active_cells()) {
+    std::vector<IndexCell*> parts;
+    for (const auto& component : cell.view->components()) {
+      if (auto* part = dynamic_cast<IndexCell*>(component.get())) parts.push_back(part);
+    }
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->given, std::vector<int>{cell.data_index});
+    EXPECT_TRUE(parts[1]->given.empty());
+  }
+}
+
 TEST_F(RecyclingListTest, JumpRefreshAndReload) {
   MakeList(10000, 2);
   world_.Tick();

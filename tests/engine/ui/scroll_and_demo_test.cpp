@@ -87,6 +87,58 @@ TEST_F(ScrollRectTest, NormalizedPosition) {
 
 // ---- The demo ---------------------------------------------------------------------------------
 
+// Loads the demo scene the way the app does and lets it settle.
+class UiDemoSceneTest : public ::testing::Test {
+ protected:
+  UiDemoSceneTest() : graphics_(engine_, testing::UiWorld::Options(1280, 720)) {
+    Screen::Set(1280, 720, 100);
+    RegisterUiDemoScene(engine_.scenes());
+    auto op = engine_.scenes().LoadSceneAsync("UiDemo");
+    while (!op->is_done()) engine_.Tick(1.0f / 32);
+    engine_.Tick(1.0f / 32);
+    demo_ = GameObject::FindObjectOfType<UiDemo>();
+  }
+
+  Engine engine_;
+  Graphics graphics_;
+  UiDemo* demo_ = nullptr;
+};
+
+TEST_F(UiDemoSceneTest, ListRowsAndReelSymbolsShowTheirItemsAsSoonAsTheSceneIsUp) {
+  ASSERT_NE(demo_, nullptr);
+  auto rows = demo_->list->active_cells();
+  ASSERT_GE(rows.size(), 10u);
+  EXPECT_EQ(rows.front().data_index, 0);
+  for (const auto& row : rows) {
+    Text* label = row.view->GetComponentInChildren<Text>();
+    Image* background = row.view->GetComponent<Image>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(label->text(), "Row " + std::to_string(row.data_index));
+    EXPECT_NE(background->color(), Color::White()) << "row " << row.data_index;
+  }
+  // Neighbouring rows alternate.
+  EXPECT_NE(rows[0].view->GetComponent<Image>()->color(),
+            rows[1].view->GetComponent<Image>()->color());
+  EXPECT_EQ(rows[0].view->GetComponent<Image>()->color(),
+            rows[2].view->GetComponent<Image>()->color());
+
+  auto symbols = demo_->reel->active_cells();
+  ASSERT_GE(symbols.size(), 3u);
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const auto& symbol = symbols[i];
+    Text* label = symbol.view->GetComponentInChildren<Text>();
+    Image* background = symbol.view->GetComponent<Image>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(label->text(), std::to_string(symbol.data_index));
+    EXPECT_NE(background->color(), Color::White()) << "symbol " << symbol.data_index;
+    if (i > 0) {
+      EXPECT_NE(background->color(), symbols[i - 1].view->GetComponent<Image>()->color());
+    }
+  }
+}
+
 TEST(UiDemoTest, DrivenByTheScriptedPointer) {
   Engine engine;
   GraphicsOptions options;
