@@ -26,6 +26,10 @@
 #include "game/net/answers.h"
 #include "game/net/requests/records.h"
 // ---- end ops
+// ---- ops: the player and item records the batch, log-in and account operations hand over
+#include "game/model/shared.h"
+#include "game/model/user.h"
+// ---- end ops: batch, log-in and account
 
 namespace game::net {
 
@@ -378,6 +382,79 @@ class Net {
   engine::Routine RequestCancelGoogleSubscription(std::function<void()> success,
                                                   ErrorCallback error);
   // ---- end ops: clearance and subscriptions
+
+  // ---- ops: batch (game/net/requests/batch.cpp)
+  // The buyer with a fresh closet, and the recipient id that was passed in.
+  using BuyItemCallback =
+      std::function<void(model::Shared<model::User> user, const std::string& item_recipient_id)>;
+  // Loads configuration, player, the player's store floor 1, the current fashion show and, for a
+  // player who is not a guest, the relations; the parts are decoded one per frame into the run's
+  // records. `callback` runs when every part is stored and no part carried an error record (such a
+  // record logs the player out instead). `on_failure` runs on a transport failure and on an answer
+  // that cannot be decoded, so the log-in scene can offer a retry; records of later parts stay.
+  static engine::Routine RequestGameAndUserAndStore(std::function<void()> callback,
+                                                    std::function<void()> on_failure = {});
+  // Scene loads; they run to their end and write the records. A failure logs the player out; an
+  // answer that lacks a record changes nothing.
+  static engine::Routine RequestUserAndStore(bool is_mall);
+  static engine::Routine RequestUserAndNeighborAndStore();
+  static engine::Routine RequestUserAndFashionShow();
+  // Purchases of a catalogue item. `error` receives 503 for a transport failure, the server's code
+  // (an error status, or an error record in the answer) and 400 for an answer that cannot be used.
+  // An empty `store_floor` leaves the floor out.
+  static engine::Routine RequestBuyItemAndUsersWardrobe(std::string item_recipient_id,
+                                                        std::string store_id, int64_t item_id,
+                                                        std::string store_floor,
+                                                        BuyItemCallback callback,
+                                                        CodeCallback error);
+  static engine::Routine RequestBuyItemFromLookBookAndUsersWardrobe(
+      std::string item_recipient_id, int64_t item_id, model::Shared<model::JsonLookBook> look_book,
+      BuyItemCallback callback, CodeCallback error);
+  static engine::Routine RequestBuyItemFromFashionShowAndUsersWardrobe(
+      std::string item_recipient_id, int64_t item_id, int32_t fashion_show_id,
+      int64_t fashion_show_participant_id, BuyItemCallback callback, CodeCallback error);
+  // ---- end ops: batch
+
+  // ---- ops: log-in (game/net/requests/login.cpp)
+  // These log the player out on an error status (any code) and on an answer they cannot use; a
+  // transport failure only reaches the remote log. A success callback never receives an absent
+  // record.
+  using UserCallback = std::function<void(model::Shared<model::User> user)>;
+  using ChangeResponseCallback = std::function<void(model::Shared<ChangeResponse> answer)>;
+  // A guest account; stores the e-mail and password the server returns.
+  static engine::Routine RequestUserRegister(std::function<void()> callback);
+  // An account from a Sign in with Apple credential; an empty e-mail or display name is left out.
+  static engine::Routine RequestAppleRegister(std::string email, std::string display_name,
+                                              std::string id_token, std::string user_id,
+                                              std::function<void()> callback);
+  // Logs in with the stored e-mail and password; stores user id, floor 1 and token, in this order.
+  static engine::Routine RequestUserLogin(std::function<void()> callback);
+  static engine::Routine RequestUser(UserCallback callback);
+  // Without a callback the player's Stats and Wardrobe records are replaced by the answer's. An
+  // answer it cannot use is only reported.
+  static engine::Routine RequestUserWithWardrobe(UserCallback callback = {});
+  // Without a callback the player's Stats, Wardrobe and Stockroom records are replaced.
+  static engine::Routine RequestUserWithWardrobeAndStockroom(UserCallback callback = {});
+  // Every failure calls `error` and is posted to the remote log.
+  static engine::Routine RequestUserProgress(ChangeResponseCallback success, ErrorCallback error);
+  static engine::Routine RequestUserFinishTutorial(std::function<void()> callback);
+  // ---- end ops: log-in
+
+  // ---- ops: account (game/net/requests/account.cpp)
+  // The player's privacy requests: the personalised-ads consent, a copy of the player's data and
+  // the deletion of the account.
+  // Sends "yes" for Yes and "no" for No and Na; calls back with the value passed in.
+  static engine::Routine RequestPersonalizedAds(
+      model::PersonalizedAds option, std::function<void(model::PersonalizedAds)> callback,
+      ErrorCallback error);
+  // The caller's form goes unchanged; calls back with the path of the prepared data.
+  static engine::Routine RequestCollectingUserData(engine::HttpForm form,
+                                                   std::function<void(const std::string&)> callback,
+                                                   ErrorCallback error);
+  // Calls back with the path of the deletion status page.
+  static engine::Routine RequestUserDeletion(std::function<void(const std::string&)> callback,
+                                             ErrorCallback error);
+  // ---- end ops: account
 };
 
 // The shared frame of one operation: holds the request, the callbacks and the failure text, and

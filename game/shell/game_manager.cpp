@@ -10,8 +10,7 @@
 #include "engine/core/log.h"
 #include "game/model/catalogue/http_catalogue_fetcher.h"
 #include "game/net/auth.h"
-#include "game/net/requests/account.h"
-#include "game/net/requests/login.h"
+#include "game/net/net.h"
 #include "game/net/url_manager.h"
 #include "game/shell/store_seams.h"
 
@@ -105,8 +104,8 @@ void GameManager::Refresh(bool with_closet, std::function<void()> callback,
   };
   if (show_loading_animation && scene_controls_) scene_controls_->PlayLoadingAnimation("");
   auto answered = std::make_shared<bool>(false);
-  net::UserCallback on_user = [this, joined, answered,
-                               with_closet](model::Shared<model::User> answer) {
+  net::Net::UserCallback on_user = [this, joined, answered,
+                                    with_closet](model::Shared<model::User> answer) {
     *answered = true;
     joined();
     // The player held now, which a scene load may have replaced meanwhile.
@@ -120,8 +119,8 @@ void GameManager::Refresh(bool with_closet, std::function<void()> callback,
     stats->SetExperience(read.Experience);
     if (with_closet) user_->Wardrobe = answer->Wardrobe.get();
   };
-  engine::Routine read = with_closet ? net::RequestUserWithWardrobe(std::move(on_user))
-                                     : net::RequestUser(std::move(on_user));
+  engine::Routine read = with_closet ? net::Net::RequestUserWithWardrobe(std::move(on_user))
+                                     : net::Net::RequestUser(std::move(on_user));
   StartRoutine(RunRefresh(std::move(read), std::move(answered),
                           show_loading_animation && scene_controls_ != nullptr));
 }
@@ -197,7 +196,7 @@ void GameManager::OpenFashionShowView(std::string_view show_id) {
 void GameManager::SetPersonalizedAdsForUser(bool is_enabled) {
   model::PersonalizedAds option =
       is_enabled ? model::PersonalizedAds::Yes : model::PersonalizedAds::No;
-  StartRoutine(net::RequestPersonalizedAds(
+  StartRoutine(net::Net::RequestPersonalizedAds(
       option,
       [](model::PersonalizedAds value) {
         engine::Log("personalized ads for user: " + std::string(model::EnumName(value)));

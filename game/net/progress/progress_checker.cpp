@@ -7,7 +7,7 @@
 #include "engine/core/scene.h"
 #include "game/model/enums.h"
 #include "game/net/auth.h"
-#include "game/net/requests/login.h"
+#include "game/net/net.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/store_seams.h"
 
@@ -40,8 +40,8 @@ void ProgressChecker::RequestProgress() {
   shell::StoreGameObjectLink* store_floor = shell::StoreGameObjectLink::Instance();
   if (store_floor != nullptr && store_floor->EditMode()) return;
   StartRoutine(
-      RequestUserProgress([this](model::Shared<ChangeResponse> answer) { OnProgress(answer); },
-                          [] { engine::LogWarning("Failed to request process"); }));
+      Net::RequestUserProgress([this](model::Shared<ChangeResponse> answer) { OnProgress(answer); },
+                               [] { engine::LogWarning("Failed to request process"); }));
 }
 
 void ProgressChecker::OnProgress(const model::Shared<ChangeResponse>& answer) {

@@ -1,17 +1,18 @@
-#include "game/net/requests/account.h"
-
+// The player's privacy requests: the personalised-ads consent, a copy of the player's data and
+// the deletion of the account.
 #include <memory>
 #include <utility>
 
 #include "engine/http/http_request.h"
 #include "game/net/answers.h"
+#include "game/net/net.h"
 #include "game/net/url_manager.h"
 
 namespace game::net {
 
-engine::Routine RequestPersonalizedAds(model::PersonalizedAds option,
-                                       std::function<void(model::PersonalizedAds)> callback,
-                                       ErrorCallback error) {
+engine::Routine Net::RequestPersonalizedAds(model::PersonalizedAds option,
+                                            std::function<void(model::PersonalizedAds)> callback,
+                                            ErrorCallback error) {
   RequestFrame frame("RequestPersonalizedAds", FailureVariant::kReported);
   frame.OnError(std::move(error));
   engine::HttpForm form{{"option", option == model::PersonalizedAds::Yes ? "yes" : "no"}};
@@ -22,9 +23,9 @@ engine::Routine RequestPersonalizedAds(model::PersonalizedAds option,
       });
 }
 
-engine::Routine RequestCollectingUserData(engine::HttpForm form,
-                                          std::function<void(const std::string&)> callback,
-                                          ErrorCallback error) {
+engine::Routine Net::RequestCollectingUserData(engine::HttpForm form,
+                                               std::function<void(const std::string&)> callback,
+                                               ErrorCallback error) {
   RequestFrame frame("RequestCollectingUserData", FailureVariant::kReported);
   frame.OnError(std::move(error));
   co_await frame.Run(
@@ -36,8 +37,8 @@ engine::Routine RequestCollectingUserData(engine::HttpForm form,
       });
 }
 
-engine::Routine RequestUserDeletion(std::function<void(const std::string&)> callback,
-                                    ErrorCallback error) {
+engine::Routine Net::RequestUserDeletion(std::function<void(const std::string&)> callback,
+                                         ErrorCallback error) {
   RequestFrame frame("RequestUserDeletion", FailureVariant::kReported);
   frame.OnError(std::move(error));
   co_await frame.Run(engine::HttpRequest::PostForm(frame.ApiUrl(UrlManager::UserRequestDeletion),

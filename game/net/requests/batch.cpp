@@ -16,6 +16,7 @@
 #include "game/model/json_social.h"
 #include "game/model/store.h"
 #include "game/net/auth.h"
+#include "game/net/net.h"
 #include "game/net/requests/game_records_link.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
@@ -25,6 +26,7 @@ namespace {
 
 using model::Shared;
 using FriendList = model::List<Shared<model::JsonFriend>>;
+using BuyItemCallback = Net::BuyItemCallback;
 
 std::string Version() { return "buildVersion=" + Settings::ApplicationVersion(); }
 
@@ -248,8 +250,8 @@ engine::HttpForm BatchForm(const std::vector<BatchRequest>& sub_requests, bool e
   return form;
 }
 
-engine::Routine RequestGameAndUserAndStore(std::function<void()> callback,
-                                           std::function<void()> on_failure) {
+engine::Routine Net::RequestGameAndUserAndStore(std::function<void()> callback,
+                                                std::function<void()> on_failure) {
   RequestFrame frame("RequestGameAndUserAndStore", FailureVariant::kLoggingOut);
   bool guest = Auth::IsGuest();
   co_await frame.Send(BatchPost(frame, StartUpSubRequests(guest), true));
@@ -279,7 +281,7 @@ engine::Routine RequestGameAndUserAndStore(std::function<void()> callback,
   }
 }
 
-engine::Routine RequestUserAndStore(bool is_mall) {
+engine::Routine Net::RequestUserAndStore(bool is_mall) {
   engine::Log("RequestUserWithStockroomAndCloset: " + std::to_string(Auth::StoreId()));
   RequestFrame frame("RequestUserAndStore", FailureVariant::kLoggingOut);
   bool guest = Auth::IsGuest();
@@ -317,7 +319,7 @@ engine::Routine RequestUserAndStore(bool is_mall) {
   });
 }
 
-engine::Routine RequestUserAndNeighborAndStore() {
+engine::Routine Net::RequestUserAndNeighborAndStore() {
   engine::Log("RequestUserAndNeighborAndStore");
   RequestFrame frame("RequestUserAndNeighborAndStore", FailureVariant::kLoggingOut);
   int64_t user_id = Auth::UserId();
@@ -349,7 +351,7 @@ engine::Routine RequestUserAndNeighborAndStore() {
   });
 }
 
-engine::Routine RequestUserAndFashionShow() {
+engine::Routine Net::RequestUserAndFashionShow() {
   RequestFrame frame("RequestUserAndFashionShow", FailureVariant::kLoggingOut);
   int64_t user_id = Auth::UserId();
   std::vector<BatchRequest> subs{
@@ -370,9 +372,10 @@ engine::Routine RequestUserAndFashionShow() {
   });
 }
 
-engine::Routine RequestBuyItemAndUsersWardrobe(std::string item_recipient_id, std::string store_id,
-                                               int64_t item_id, std::string store_floor,
-                                               BuyItemCallback callback, CodeCallback error) {
+engine::Routine Net::RequestBuyItemAndUsersWardrobe(std::string item_recipient_id,
+                                                    std::string store_id, int64_t item_id,
+                                                    std::string store_floor,
+                                                    BuyItemCallback callback, CodeCallback error) {
   std::string url = "api/v1/user/" + item_recipient_id + "/store/" + store_id + "/item/" +
                     std::to_string(item_id) + "?" + Version();
   if (!store_floor.empty()) url += "&floor=" + store_floor;
@@ -380,7 +383,7 @@ engine::Routine RequestBuyItemAndUsersWardrobe(std::string item_recipient_id, st
                      std::move(item_recipient_id), std::move(callback), std::move(error), true);
 }
 
-engine::Routine RequestBuyItemFromLookBookAndUsersWardrobe(
+engine::Routine Net::RequestBuyItemFromLookBookAndUsersWardrobe(
     std::string item_recipient_id, int64_t item_id, model::Shared<model::JsonLookBook> look_book,
     BuyItemCallback callback, CodeCallback error) {
   if (!look_book) return FailWithCode(std::move(error), model::ServerResponseErrorCode::BadRequest);
@@ -392,7 +395,7 @@ engine::Routine RequestBuyItemFromLookBookAndUsersWardrobe(
                      std::move(callback), std::move(error), false);
 }
 
-engine::Routine RequestBuyItemFromFashionShowAndUsersWardrobe(
+engine::Routine Net::RequestBuyItemFromFashionShowAndUsersWardrobe(
     std::string item_recipient_id, int64_t item_id, int32_t fashion_show_id,
     int64_t fashion_show_participant_id, BuyItemCallback callback, CodeCallback error) {
   std::string url = "api/v1/user/" + item_recipient_id + "/fashionshow/" +

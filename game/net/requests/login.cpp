@@ -1,5 +1,4 @@
-#include "game/net/requests/login.h"
-
+// Registration, log-in, the reads of the player record, the progress read and the tutorial end.
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "engine/http/http_form.h"
 #include "engine/http/http_request.h"
 #include "game/net/auth.h"
+#include "game/net/net.h"
 #include "game/net/requests/game_records_link.h"
 #include "game/net/url_manager.h"
 
@@ -48,13 +48,13 @@ engine::Routine RunRegister(std::string operation, engine::HttpForm form,
 
 }  // namespace
 
-engine::Routine RequestUserRegister(std::function<void()> callback) {
+engine::Routine Net::RequestUserRegister(std::function<void()> callback) {
   return RunRegister("RequestUserRegister", Net::OneEmptyField(), std::move(callback));
 }
 
-engine::Routine RequestAppleRegister(std::string email, std::string display_name,
-                                     std::string id_token, std::string user_id,
-                                     std::function<void()> callback) {
+engine::Routine Net::RequestAppleRegister(std::string email, std::string display_name,
+                                          std::string id_token, std::string user_id,
+                                          std::function<void()> callback) {
   engine::HttpForm form;
   if (!email.empty()) form.AddField("appleEmail", std::move(email));
   if (!display_name.empty()) form.AddField("appleDisplayName", std::move(display_name));
@@ -63,7 +63,7 @@ engine::Routine RequestAppleRegister(std::string email, std::string display_name
   return RunRegister("RequestAppleRegister", std::move(form), std::move(callback));
 }
 
-engine::Routine RequestUserLogin(std::function<void()> callback) {
+engine::Routine Net::RequestUserLogin(std::function<void()> callback) {
   RequestFrame frame("RequestUserLogin", FailureVariant::kLoggingOut);
   engine::HttpForm form{{"email", Auth::Email()}, {"password", Auth::Password()}};
   co_await frame.Run(engine::HttpRequest::PostForm(frame.ApiUrl(UrlManager::GuestLogin), form),
@@ -77,7 +77,7 @@ engine::Routine RequestUserLogin(std::function<void()> callback) {
                      });
 }
 
-engine::Routine RequestUser(UserCallback callback) {
+engine::Routine Net::RequestUser(UserCallback callback) {
   RequestFrame frame("RequestUser", FailureVariant::kLoggingOut);
   co_await frame.Run(GetUser(frame, UrlManager::User), [&callback](const std::string& body) {
     Shared<model::User> user = RequireUser(body);
@@ -85,7 +85,7 @@ engine::Routine RequestUser(UserCallback callback) {
   });
 }
 
-engine::Routine RequestUserWithWardrobe(UserCallback callback) {
+engine::Routine Net::RequestUserWithWardrobe(UserCallback callback) {
   RequestFrame frame("RequestUserWithWardrobe", FailureVariant::kLoggingOut);
   frame.SetDecodeFailureLogsOut(false);
   co_await frame.Run(GetUser(frame, UrlManager::UserWithWardrobe),
@@ -102,7 +102,7 @@ engine::Routine RequestUserWithWardrobe(UserCallback callback) {
                      });
 }
 
-engine::Routine RequestUserWithWardrobeAndStockroom(UserCallback callback) {
+engine::Routine Net::RequestUserWithWardrobeAndStockroom(UserCallback callback) {
   RequestFrame frame("RequestUserWithWardrobeAndStockroom", FailureVariant::kLoggingOut);
   co_await frame.Run(GetUser(frame, UrlManager::UserWithWardrobeAndStockroom),
                      [&callback](const std::string& body) {
@@ -118,7 +118,7 @@ engine::Routine RequestUserWithWardrobeAndStockroom(UserCallback callback) {
                      });
 }
 
-engine::Routine RequestUserProgress(ChangeResponseCallback success, ErrorCallback error) {
+engine::Routine Net::RequestUserProgress(ChangeResponseCallback success, ErrorCallback error) {
   RequestFrame frame("RequestUserProgress", FailureVariant::kFullyReported);
   frame.OnError(std::move(error));
   engine::Log("RequestUserProgress: " + std::string(UrlManager::UserProgress));
@@ -131,7 +131,7 @@ engine::Routine RequestUserProgress(ChangeResponseCallback success, ErrorCallbac
       });
 }
 
-engine::Routine RequestUserFinishTutorial(std::function<void()> callback) {
+engine::Routine Net::RequestUserFinishTutorial(std::function<void()> callback) {
   RequestFrame frame("RequestUserFinishTutorial", FailureVariant::kLoggingOut);
   // Only an unreadable error body fails to decode here; it is reported, not a log-out.
   frame.SetDecodeFailureLogsOut(false)

@@ -1,11 +1,10 @@
 // The privacy requests against the fake transport.
-#include "game/net/requests/account.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "game/net/net.h"
 #include "tests/game/net/requests/requests_test_support.h"
 
 namespace game::net {
@@ -27,7 +26,7 @@ TEST(PersonalizedAdsTest, SendsYesOrNoAndCallsBackWithTheValuePassedIn) {
     RequestsWorld world;
     std::optional<PersonalizedAds> reported;
     world.transport->Enqueue(FakeHttpAnswer::Ok("not read"));
-    world.RunToEnd(RequestPersonalizedAds(
+    world.RunToEnd(Net::RequestPersonalizedAds(
         c.option, [&](PersonalizedAds value) { reported = value; }, nullptr));
     EXPECT_EQ(world.FirstRequest().url,
               "http://api.test/api/v1/user/42/personalizedads?api_token=tok-abc&buildVersion=1.2");
@@ -44,9 +43,10 @@ TEST(PrivacyRequestTest, PathsGoToTheCallbackWhateverTheSuccessFlag) {
   world.transport->Route("requestdeletion",
                          FakeHttpAnswer::Ok(R"({"success":false,"deletionStatusUrl":"/del/2"})"));
   engine::HttpForm form{{"type", "all"}};
-  world.RunToEnd(RequestCollectingUserData(
+  world.RunToEnd(Net::RequestCollectingUserData(
       form, [&](const std::string& url) { data_url = url; }, nullptr));
-  world.RunToEnd(RequestUserDeletion([&](const std::string& url) { deletion_url = url; }, nullptr));
+  world.RunToEnd(
+      Net::RequestUserDeletion([&](const std::string& url) { deletion_url = url; }, nullptr));
   EXPECT_EQ(data_url, "/d/1");
   EXPECT_EQ(deletion_url, "/del/2");
   auto requests = world.Requests();
@@ -74,7 +74,7 @@ TEST(PrivacyRequestTest, FailuresCallErrorOnceAndArePosted) {
     RequestsWorld world;
     int successes = 0, errors = 0;
     world.transport->Enqueue(c.answer);
-    world.RunToEnd(RequestCollectingUserData(
+    world.RunToEnd(Net::RequestCollectingUserData(
         engine::HttpForm{}, [&](const std::string&) { ++successes; }, [&] { ++errors; }));
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(errors, c.errors);

@@ -1,7 +1,5 @@
 // Batch requests against the fake transport: sub-requests, the start-up load frame by frame,
 // the scene loads and the purchases' codes.
-#include "game/net/requests/batch.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "game/net/auth.h"
+#include "game/net/net.h"
 #include "tests/game/net/requests/requests_test_support.h"
 
 namespace game::net {
@@ -42,8 +41,8 @@ struct Outcome {
 class StartUpTest : public ::testing::Test {
  protected:
   engine::Routine Load() {
-    return RequestGameAndUserAndStore([this] { ++outcome.callbacks; },
-                                      [this] { ++outcome.failures; });
+    return Net::RequestGameAndUserAndStore([this] { ++outcome.callbacks; },
+                                           [this] { ++outcome.failures; });
   }
 
   RequestsWorld world;
@@ -202,7 +201,7 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     auto old_store = world.records.store;
     world.transport->Enqueue(c.answer);
     world.RunToEnd(
-        RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
+        Net::RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
     world.Tick(3);  // remote log posts that nobody waits for
     EXPECT_EQ(outcome.failures, c.failures);
     EXPECT_EQ(outcome.callbacks, 0);
@@ -218,7 +217,7 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
 TEST(StartUpFailureTest, TransportFailurePostsTheClientsErrorText) {
   RequestsWorld world;
   world.transport->Enqueue(FakeHttpAnswer::ConnectionError(testing::kConnectText));
-  world.RunToEnd(RequestGameAndUserAndStore(nullptr, nullptr));
+  world.RunToEnd(Net::RequestGameAndUserAndStore(nullptr, nullptr));
   auto posts = world.RemoteLog();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].text, testing::kConnectText);
@@ -246,7 +245,7 @@ TEST(SceneBatchTest, UserAndStoreSubRequests) {
     Auth::SetStoreFloor(3);
     world.transport->Enqueue(FakeHttpAnswer::ConnectionError());
     engine::LogCapture log;
-    world.RunToEnd(RequestUserAndStore(c.is_mall));
+    world.RunToEnd(Net::RequestUserAndStore(c.is_mall));
     EXPECT_TRUE(log.Contains("RequestUserWithStockroomAndCloset: 900"));
     std::vector<BatchRequest> batch = SentBatch(world.FirstRequest());
     EXPECT_EQ(RequestIds(batch), c.ids);
@@ -272,7 +271,7 @@ TEST(SceneBatchTest, UserAndStoreReplacesRecords) {
                                     {"store", testing::kStoreJson},
                                     {"relations", testing::kRelationsJson},
                                     {"slotMachine", testing::kSlotMachineJson}})));
-    world.RunToEnd(RequestUserAndStore(is_mall));
+    world.RunToEnd(Net::RequestUserAndStore(is_mall));
     EXPECT_EQ(world.records.user->Stats->Credit, 7);
     EXPECT_EQ(world.records.user->friends->size(), 2u);
     EXPECT_EQ(world.records.store->Merchandise->count("11"), 1u);
@@ -289,17 +288,17 @@ TEST(SceneBatchTest, AnswerWithoutARecordLogsOutAndKeepsTheOldOnes) {
     std::string answer;
   };
   const Case cases[] = {
-      {"store missing", [] { return RequestUserAndStore(false); },
+      {"store missing", [] { return Net::RequestUserAndStore(false); },
        Encoded({{"user", testing::kUserJson}, {"relations", testing::kRelationsJson}})},
-      {"user missing", [] { return RequestUserAndStore(false); },
+      {"user missing", [] { return Net::RequestUserAndStore(false); },
        Encoded({{"store", testing::kStoreJson}, {"relations", testing::kRelationsJson}})},
-      {"neighbor missing", [] { return RequestUserAndNeighborAndStore(); },
+      {"neighbor missing", [] { return Net::RequestUserAndNeighborAndStore(); },
        Encoded({{"user", testing::kUserJson},
                 {"store", testing::kStoreJson},
                 {"relations", testing::kRelationsJson}})},
-      {"plain user missing", [] { return RequestUserAndFashionShow(); },
+      {"plain user missing", [] { return Net::RequestUserAndFashionShow(); },
        R"({"FashionShow":{"Id":3}})"},
-      {"plain show missing", [] { return RequestUserAndFashionShow(); },
+      {"plain show missing", [] { return Net::RequestUserAndFashionShow(); },
        std::string(R"({"User":)") + testing::kUserJson + "}"},
   };
   for (const Case& c : cases) {
@@ -337,7 +336,7 @@ TEST(SceneBatchTest, UserAndNeighborAndStore) {
                {"store", testing::kStoreJson},
                {"relations", testing::kRelationsJson},
                {"neighbor", R"({"Info":{"user_id":77},"Error":{"Message":"x","Code":1006}})"}})));
-  world.RunToEnd(RequestUserAndNeighborAndStore());
+  world.RunToEnd(Net::RequestUserAndNeighborAndStore());
   std::vector<BatchRequest> batch = SentBatch(world.FirstRequest());
   // Guests send the relations too.
   EXPECT_EQ(RequestIds(batch),
@@ -370,7 +369,7 @@ TEST(SceneBatchTest, UserAndFashionShowReplacesTheStatsRecordItself) {
     old_stats->Change.Subscribe([&](model::GameResourceType, int64_t) { ++changes; });
     world.transport->Enqueue(FakeHttpAnswer::Ok(std::string(R"({"User":)") + testing::kUserJson +
                                                 R"(,"FashionShow":)" + c.show + "}"));
-    world.RunToEnd(RequestUserAndFashionShow());
+    world.RunToEnd(Net::RequestUserAndFashionShow());
     const engine::RecordedHttpRequest& sent = world.FirstRequest();
     EXPECT_EQ(FormValue(sent, "encoded"), std::nullopt);
     std::vector<BatchRequest> batch = SentBatch(sent);
@@ -421,20 +420,20 @@ std::vector<BuyOperation> BuyOperations() {
   return {
       {"RequestBuyItemAndUsersWardrobe",
        [=](BuyCalls* calls) {
-         return RequestBuyItemAndUsersWardrobe("42", "42", 1234, "", on_success(calls),
-                                               on_code(calls));
+         return Net::RequestBuyItemAndUsersWardrobe("42", "42", 1234, "", on_success(calls),
+                                                    on_code(calls));
        },
        true, "42"},
       {"RequestBuyItemFromLookBookAndUsersWardrobe",
        [=](BuyCalls* calls) {
-         return RequestBuyItemFromLookBookAndUsersWardrobe("43", 1234, look, on_success(calls),
-                                                           on_code(calls));
+         return Net::RequestBuyItemFromLookBookAndUsersWardrobe("43", 1234, look, on_success(calls),
+                                                                on_code(calls));
        },
        false, "43"},
       {"RequestBuyItemFromFashionShowAndUsersWardrobe",
        [=](BuyCalls* calls) {
-         return RequestBuyItemFromFashionShowAndUsersWardrobe("44", 1234, 8, 900, on_success(calls),
-                                                              on_code(calls));
+         return Net::RequestBuyItemFromFashionShowAndUsersWardrobe(
+             "44", 1234, 8, 900, on_success(calls), on_code(calls));
        },
        false, "44"},
   };
@@ -547,19 +546,20 @@ TEST(BuyBatchTest, SubRequests) {
   };
   const Case cases[] = {
       {"store, no floor",
-       [] { return RequestBuyItemAndUsersWardrobe("42", "42", 1234, "", nullptr, nullptr); },
+       [] { return Net::RequestBuyItemAndUsersWardrobe("42", "42", 1234, "", nullptr, nullptr); },
        "api/v1/user/42/store/42/item/1234?buildVersion=1.2"},
       {"store, floor 2",
-       [] { return RequestBuyItemAndUsersWardrobe("50", "77", 1234, "2", nullptr, nullptr); },
+       [] { return Net::RequestBuyItemAndUsersWardrobe("50", "77", 1234, "2", nullptr, nullptr); },
        "api/v1/user/50/store/77/item/1234?buildVersion=1.2&floor=2"},
       {"look book",
        [look] {
-         return RequestBuyItemFromLookBookAndUsersWardrobe("43", 1234, look, nullptr, nullptr);
+         return Net::RequestBuyItemFromLookBookAndUsersWardrobe("43", 1234, look, nullptr, nullptr);
        },
        "api/v2/user/61/lookbook/5/item/1234?itemRecipientId=43&buildVersion=1.2"},
       {"fashion show",
        [] {
-         return RequestBuyItemFromFashionShowAndUsersWardrobe("44", 1234, 8, 900, nullptr, nullptr);
+         return Net::RequestBuyItemFromFashionShowAndUsersWardrobe("44", 1234, 8, 900, nullptr,
+                                                                   nullptr);
        },
        "api/v1/user/44/fashionshow/8/entry/900/item/1234?buildVersion=1.2"},
   };
@@ -585,7 +585,7 @@ TEST(BuyBatchTest, SubRequests) {
 TEST(BuyBatchTest, LookBookPurchaseWithoutALookFailsAtOnce) {
   RequestsWorld world;
   BuyCalls calls;
-  world.RunToEnd(RequestBuyItemFromLookBookAndUsersWardrobe(
+  world.RunToEnd(Net::RequestBuyItemFromLookBookAndUsersWardrobe(
       "43", 1, nullptr, nullptr,
       [&](ServerResponseErrorCode code) { calls.codes.push_back(static_cast<int>(code)); }));
   EXPECT_EQ(calls.codes, std::vector<int>{400});

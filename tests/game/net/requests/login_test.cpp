@@ -1,6 +1,4 @@
 // Registration, log-in and the player reads against the fake transport, with their log-out rules.
-#include "game/net/requests/login.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "game/net/auth.h"
+#include "game/net/net.h"
 #include "tests/game/net/requests/requests_test_support.h"
 
 namespace game::net {
@@ -21,7 +20,7 @@ TEST(RegistrationTest, GuestSendsOneEmptyFieldAndStoresTheCredentials) {
   RequestsWorld world;
   int calls = 0;
   world.transport->Enqueue(FakeHttpAnswer::Ok(R"({"Email":"g1@guest","Password":"pw-1"})"));
-  world.RunToEnd(RequestUserRegister([&] { ++calls; }));
+  world.RunToEnd(Net::RequestUserRegister([&] { ++calls; }));
   const engine::RecordedHttpRequest& sent = world.FirstRequest();
   EXPECT_STREQ(sent.verb(), "POST");
   EXPECT_EQ(sent.url, "http://api.test/api/v1/mobile/user/register?buildVersion=1.2");
@@ -45,7 +44,7 @@ TEST(RegistrationTest, AppleLeavesOutEmptyEmailAndName) {
     SCOPED_TRACE(c.email + "/" + c.name);
     RequestsWorld world;
     world.transport->Enqueue(FakeHttpAnswer::Ok(R"({"Email":"apple@x","Password":"pw-a"})"));
-    world.RunToEnd(RequestAppleRegister(c.email, c.name, "id-token", "apple-7", nullptr));
+    world.RunToEnd(Net::RequestAppleRegister(c.email, c.name, "id-token", "apple-7", nullptr));
     std::vector<std::string> fields;
     for (const auto& [name, value] : world.FirstRequest().Form()) fields.push_back(name);
     EXPECT_EQ(fields, c.fields);
@@ -62,7 +61,7 @@ TEST(LoginTest, SendsTheStoredCredentialsAndStoresTheIdentity) {
   int calls = 0;
   world.transport->Enqueue(
       FakeHttpAnswer::Ok(R"({"UserId":5000000123,"Token":"5000000123-mobileguest-t"})"));
-  world.RunToEnd(RequestUserLogin([&] { ++calls; }));
+  world.RunToEnd(Net::RequestUserLogin([&] { ++calls; }));
   const engine::RecordedHttpRequest& sent = world.FirstRequest();
   EXPECT_EQ(sent.url, "http://api.test/api/v1/mobile/user/login?buildVersion=1.2");
   EXPECT_EQ(FormValue(sent, "email"), "g1@guest");
@@ -82,19 +81,22 @@ TEST(LoggingOutTest, OutcomesPerOperation) {
     bool undecodable_logs_out;  // an answer of status 200 that cannot be used
   };
   const Operation operations[] = {
-      {"RequestUserRegister", [](int* calls) { return RequestUserRegister([=] { ++*calls; }); },
+      {"RequestUserRegister",
+       [](int* calls) { return Net::RequestUserRegister([=] { ++*calls; }); }, true},
+      {"RequestUserLogin", [](int* calls) { return Net::RequestUserLogin([=] { ++*calls; }); },
        true},
-      {"RequestUserLogin", [](int* calls) { return RequestUserLogin([=] { ++*calls; }); }, true},
       {"RequestUser",
-       [](int* calls) { return RequestUser([=](model::Shared<model::User>) { ++*calls; }); }, true},
+       [](int* calls) { return Net::RequestUser([=](model::Shared<model::User>) { ++*calls; }); },
+       true},
       {"RequestUserWithWardrobe",
        [](int* calls) {
-         return RequestUserWithWardrobe([=](model::Shared<model::User>) { ++*calls; });
+         return Net::RequestUserWithWardrobe([=](model::Shared<model::User>) { ++*calls; });
        },
        false},
       {"RequestUserWithWardrobeAndStockroom",
        [](int* calls) {
-         return RequestUserWithWardrobeAndStockroom([=](model::Shared<model::User>) { ++*calls; });
+         return Net::RequestUserWithWardrobeAndStockroom(
+             [=](model::Shared<model::User>) { ++*calls; });
        },
        true},
   };
@@ -151,7 +153,7 @@ TEST(LoggingOutTest, FinishTutorialReadsNoBodyAndReportsAnUnreadableErrorBody) {
     RequestsWorld world;
     int calls = 0;
     world.transport->Enqueue(c.answer);
-    world.RunToEnd(RequestUserFinishTutorial([&] { ++calls; }));
+    world.RunToEnd(Net::RequestUserFinishTutorial([&] { ++calls; }));
     EXPECT_EQ(world.FirstRequest().url,
               "http://api.test/api/v1/user/42/tutorial?api_token=tok-abc&buildVersion=1.2");
     EXPECT_EQ(calls, c.calls);
@@ -167,14 +169,14 @@ TEST(PlayerReadTest, AddressesAndCallbacks) {
     std::string url;
   };
   const Case cases[] = {
-      {"user", [](auto* out) { return RequestUser([=](auto user) { *out = user; }); },
+      {"user", [](auto* out) { return Net::RequestUser([=](auto user) { *out = user; }); },
        "http://api.test/api/v1/user/42?api_token=tok-abc&buildVersion=1.2"},
       {"wardrobe",
-       [](auto* out) { return RequestUserWithWardrobe([=](auto user) { *out = user; }); },
+       [](auto* out) { return Net::RequestUserWithWardrobe([=](auto user) { *out = user; }); },
        "http://api.test/api/v1/user/42?fields=closet&api_token=tok-abc&buildVersion=1.2"},
       {"stockroom",
        [](auto* out) {
-         return RequestUserWithWardrobeAndStockroom([=](auto user) { *out = user; });
+         return Net::RequestUserWithWardrobeAndStockroom([=](auto user) { *out = user; });
        },
        "http://api.test/api/v1/user/42?fields=stockroom,closet&api_token=tok-abc&buildVersion=1.2"},
   };
@@ -201,8 +203,8 @@ TEST(PlayerReadTest, WithoutCallbackTheHeldPlayersRecordsAreReplaced) {
     bool stockroom;
   };
   const Case cases[] = {
-      {"wardrobe", [] { return RequestUserWithWardrobe(); }, false},
-      {"stockroom", [] { return RequestUserWithWardrobeAndStockroom(); }, true},
+      {"wardrobe", [] { return Net::RequestUserWithWardrobe(); }, false},
+      {"stockroom", [] { return Net::RequestUserWithWardrobeAndStockroom(); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +251,7 @@ TEST(ProgressReadTest, EveryFailureCallsErrorAndIsPosted) {
     RequestsWorld world;
     int successes = 0, errors = 0;
     world.transport->Enqueue(c.answer);
-    world.RunToEnd(RequestUserProgress([&](auto) { ++successes; }, [&] { ++errors; }));
+    world.RunToEnd(Net::RequestUserProgress([&](auto) { ++successes; }, [&] { ++errors; }));
     world.Tick(3);
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(errors, 1);
@@ -266,7 +268,7 @@ TEST(ProgressReadTest, DeliversTheChangeWithSoldItems) {
   model::Shared<ChangeResponse> answer;
   world.transport->Enqueue(
       FakeHttpAnswer::Ok(R"({"ChangeItems":{"Coins":50},"SoldItems":[11,12]})"));
-  world.RunToEnd(RequestUserProgress([&](auto a) { answer = a; }, nullptr));
+  world.RunToEnd(Net::RequestUserProgress([&](auto a) { answer = a; }, nullptr));
   EXPECT_STREQ(world.FirstRequest().verb(), "POST");
   EXPECT_EQ(world.FirstRequest().url,
             "http://api.test/api/v1/user/42/progress?api_token=tok-abc&buildVersion=1.2");
