@@ -1,0 +1,345 @@
+// Side games, collections, the closet and the item-asset tool.
+#include <algorithm>
+#include <charconv>
+
+#include "game/model/json.h"
+#include "server/lib/game_config.h"
+#include "server/lib/handlers.h"
+
+namespace server::handlers {
+
+namespace {
+
+constexpr int32_t kCollectionCredits = 10;
+constexpr int32_t kHairVersionCredits = 5;
+constexpr int32_t kMaxOrderQuantity = 100;
+constexpr int64_t kMakeupSeconds = 30 * 86400;
+
+model::User& PathUser(Server& s, Request& r) {
+  return *s.world().FindUser(*ParseId(r.captures["userId"]));
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+  float value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool Owns(const model::User& user, int64_t item_id) {
+  const auto& closet = *user.Wardrobe->Closet;
+  return std::find(closet.begin(), closet.end(), item_id) != closet.end();
+}
+
+std::string BoxesJson(const MysteryRound& round) {
+  std::vector<std::string> boxes;
+  for (const auto& box : round.boxes) boxes.push_back(game::model::ToJson(*box));
+  return JsonArray(boxes);
+}
+
+}  // namespace
+
+Response SpinWheel(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  if (user.Stats->Spins < 1) return InBand(1004, "not enough spins");
+  user.Stats->Spins -= 1;
+  const auto& cells = *GameConfig().wheel->data;
+  int32_t choice = static_cast<int32_t>(s.world().Draw(cells.size()));
+  const auto& cell = *cells[static_cast<size_t>(choice)];
+  int32_t value = ParseInt(cell.Value).value_or(0);
+  float mojo = 0;
+  if (cell.Reward == "MallDollars") user.Stats->Coins += value;
+  if (cell.Reward == "MallCredits") user.Stats->Credit += value;
+  if (cell.Reward == "FreeSpin") user.Stats->Spins += value;
+  if (cell.Reward == "Mojo") {
+    user.Stats->Experience += value;
+    mojo = static_cast<float>(value);
+  }
+  model::WheelOfFashion::Reward reward;
+  reward.Choice = choice;
+  reward.Type = cell.Reward;
+  reward.Mojo = mojo;
+  return Changed(ChangeJson(user, {}, {{"Reward", game::model::ToJson(reward)}}));
+}
+
+Response PullSlots(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  auto mall = ParseId(r.captures["storeId"]);
+  if (!mall) return BadRequest("the store id is not a number");
+  StoreFloorState* store = s.world().FindStore(*mall, 1);
+  if (!store || !s.world().IsMall(*mall)) return NotFound();
+  const model::SlotMachine& machine = *store->store->SlotMachine;
+  if (user.Stats->Tokens < machine.TokensCost) return InBand(1005, "not enough tokens");
+  user.Stats->Tokens -= machine.TokensCost;
+  uint64_t roll = s.world().Draw(100);
+  model::SlotMachine::Reward reward;
+  std::vector<int32_t> won;
+  if (roll < 50) {
+    reward.RewardType = model::FashionMatchRewardData::Whammy;
+  } else if (roll < 80 || machine.RewardItems->empty()) {
+    reward.RewardType = model::FashionMatchRewardData::Tokens;
+    reward.TokensRewarded = 2 * std::max(machine.TokensCost, 1);
+  } else if (roll < 95) {
+    reward.RewardType = model::FashionMatchRewardData::MallItem;
+    won.push_back((*machine.RewardItems)[roll % machine.RewardItems->size()]);
+  } else {
+    reward.RewardType = model::FashionMatchRewardData::Jackpot;
+    won = *machine.RewardItems;
+  }
+  user.Stats->Tokens += reward.TokensRewarded;
+  for (int32_t item : won) {
+    if (!Owns(user, item)) user.Wardrobe->Closet->push_back(item);
+    reward.ItemsRewarded->push_back(item);
+  }
+  return Changed(
+      ChangeJson(user, {},
+                 {{"RewardType", std::to_string(static_cast<int32_t>(reward.RewardType))},
+                  {"TokensRewarded", std::to_string(reward.TokensRewarded)},
+                  {"ItemsRewarded", JsonNumbers(*reward.ItemsRewarded)}}));
+}
+
+Response GetMysteryBox(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  World& world = s.world();
+  auto& rounds = world.state().mystery_rounds;
+  bool created = false;
+  if (!rounds.count(user.Info->user_id)) {
+    MysteryRound round;
+    std::vector<int32_t> goods;
+    for (const auto& [id, item] : world.state().items) {
+      if (item.kind == ItemInfo::Kind::kGoods && goods.size() < 2) goods.push_back(item.id);
+    }
+    const std::pair<const char*, std::string> kBoxes[] = {
+        {"MallDollars", "500"}, {"MallCredits", "3"}, {"StockroomItem", JsonNumbers(goods)}};
+    for (const auto& [type, value] : kBoxes) {
+      auto box = std::make_shared<model::MysteryBox>();
+      box->Type = type;
+      box->Value = value;
+      round.boxes.push_back(box);
+    }
+    round.found_index = static_cast<int32_t>(world.Draw(round.boxes.size()));
+    rounds[user.Info->user_id] = std::move(round);
+    created = true;
+  }
+  Response response = Ok(JsonObject({{"Boxes", BoxesJson(rounds[user.Info->user_id])},
+                                     {"Avatar", game::model::ToJson(*user.Avatar)}}));
+  response.changed = created;
+  return response;
+}
+
+Response GuessMysteryBox(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  auto& rounds = s.world().state().mystery_rounds;
+  auto it = rounds.find(user.Info->user_id);
+  if (it == rounds.end()) return BadRequest("no mystery boxes to open");
+  if (user.Stats->Spins < 1) return InBand(1004, "not enough spins");
+  user.Stats->Spins -= 1;
+  MysteryRound round = std::move(it->second);
+  rounds.erase(it);
+  auto& box = *round.boxes[static_cast<size_t>(round.found_index)];
+  box.Found = true;
+  if (box.Type == "MallDollars") user.Stats->Coins += ParseInt(box.Value).value_or(0);
+  if (box.Type == "MallCredits") user.Stats->Credit += ParseInt(box.Value).value_or(0);
+  if (box.Type == "StockroomItem") {
+    auto ids = ParseIdList(box.Value.substr(1, box.Value.size() - 2));
+    for (int64_t id : ids.value_or(std::vector<int64_t>{})) {
+      (*user.Stockroom->Inventory)[static_cast<int32_t>(id)] += 1;
+    }
+  }
+  return Changed(ChangeJson(user, {}, {{"Boxes", BoxesJson(round)}}));
+}
+
+Response PurchaseCollection(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  auto id = ParseId(r.captures["collectionId"]);
+  if (!id) return BadRequest("the collection id is not a number");
+  std::string key = std::to_string(*id);
+  if (user.Collections->contains(key)) return BadRequest("already unlocked");
+  model::Stats& stats = *user.Stats;
+  if (stats.RegularUnlocks > 0) {
+    stats.RegularUnlocks -= 1;
+  } else if (stats.Credit >= kCollectionCredits) {
+    stats.Credit -= kCollectionCredits;
+  } else {
+    return InBand(1002, "not enough credits");
+  }
+  (*user.Collections)[key] = 1;
+  return Changed(ChangeJson(user));
+}
+
+Response OrderCollection(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  World& world = s.world();
+  auto ids = ParseIdList(r.Form("items"));
+  auto quantity = ParseInt(r.Form("quantity"));
+  std::string instantly = r.Form("instantly");
+  if (!ids || ids->empty() || !quantity || *quantity < 1 || *quantity > kMaxOrderQuantity ||
+      (instantly != "0" && instantly != "1")) {
+    return BadRequest("bad order");
+  }
+  int64_t cost = 0;
+  for (int64_t id : *ids) {
+    const ItemInfo* item = world.FindItem(id);
+    if (!item || item->kind != ItemInfo::Kind::kGoods) return BadRequest("not a good");
+    cost += static_cast<int64_t>(item->coins) * *quantity;
+  }
+  model::Stats& stats = *user.Stats;
+  auto& deliveries = *user.Stockroom->Deliveries;
+  if (instantly == "0" &&
+      static_cast<int64_t>(deliveries.size() + ids->size()) > stats.DeliverySlots) {
+    return InBand(1103, "no delivery slot free");
+  }
+  if (stats.Coins < cost) return InBand(1003, "not enough coins");
+  stats.Coins -= cost;
+  int32_t seconds = 3600;
+  for (const auto& time : *GameConfig().deliveryTimes) {
+    seconds = time->time;
+    if (time->quantity >= *quantity) break;
+  }
+  std::vector<std::string> added_deliveries, added_goods;
+  for (int64_t id : *ids) {
+    int32_t item_id = static_cast<int32_t>(id);
+    if (instantly == "1") {
+      (*user.Stockroom->Inventory)[item_id] += *quantity;
+      added_goods.push_back(JsonObject(
+          {{"itemId", std::to_string(item_id)}, {"quantity", std::to_string(*quantity)}}));
+    } else {
+      auto delivery = std::make_shared<model::Delivery>();
+      delivery->ItemId = item_id;
+      delivery->Quantity = *quantity;
+      delivery->DeliveryTime = s.NowUnix() + seconds;
+      deliveries.push_back(delivery);
+      added_deliveries.push_back(
+          JsonObject({{"itemId", std::to_string(item_id)},
+                      {"quantity", std::to_string(*quantity)},
+                      {"deliveryTime", std::to_string(delivery->DeliveryTime)}}));
+    }
+  }
+  int64_t coins = std::min<int64_t>(stats.Coins, INT32_MAX);
+  return Changed(JsonObject({{"success", "true"},
+                             {"credit", std::to_string(stats.Credit)},
+                             {"coins", std::to_string(coins)},
+                             {"experience", std::to_string(stats.Experience)},
+                             {"addedDeliveries", JsonArray(added_deliveries)},
+                             {"addedStoreGoods", JsonArray(added_goods)}}));
+}
+
+Response SaveAvatar(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  if (r.HasForm("makeupAsset")) {
+    std::string asset = r.Form("makeupAsset");
+    auto version = ParseInt(r.Form("makeupVersion"));
+    if ((asset != "101" && asset != "110") || !version || *version < 0) {
+      return BadRequest("bad makeup");
+    }
+    auto entry = std::make_shared<model::Map<std::string, int64_t>>();
+    (*entry)["version"] = *version;
+    (*entry)["expires"] = s.NowUnix() + kMakeupSeconds;
+    (*user.Avatar->Makeup)[asset] = entry;
+    return Changed();
+  }
+  auto items = ParseIdList(r.Form("items"));
+  if (!items) return BadRequest("items must be item ids");
+  std::vector<int32_t> worn;
+  for (int64_t id : *items) {
+    if (!Owns(user, id)) return BadRequest("the player does not own an item worn");
+    if (std::find(worn.begin(), worn.end(), id) == worn.end())
+      worn.push_back(static_cast<int32_t>(id));
+  }
+  *user.Avatar->Items = worn;
+  return Changed();
+}
+
+Response BuyHair(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  auto item = ParseId(r.Form("itemId"));
+  auto version = ParseInt(r.Form("version"));
+  if (!item || !version || *version < 1 || *version > 64) return BadRequest("bad hair version");
+  auto& versions = (*user.Wardrobe->Makeup->ItemMakeup)[std::to_string(*item)];
+  if (!versions) versions = std::make_shared<model::List<int32_t>>();
+  if (std::find(versions->begin(), versions->end(), *version) != versions->end()) {
+    return BadRequest("already owned");
+  }
+  if (user.Stats->Credit < kHairVersionCredits) return InBand(1002, "not enough credits");
+  user.Stats->Credit -= kHairVersionCredits;
+  versions->push_back(*version);
+  return Changed();
+}
+
+Response BuyMakeup(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  std::string asset = r.Form("assetId");
+  auto version = ParseInt(r.Form("version"));
+  if ((asset != "101" && asset != "110") || !version || *version < 1 || *version > 64) {
+    return BadRequest("bad makeup");
+  }
+  const auto& game = GameConfig();
+  bool lips = asset == "101";
+  int32_t credits = game.GetMakeupPrice(
+      lips ? model::MakeupCatalogKey::MC_101 : model::MakeupCatalogKey::MC_110, *version - 1);
+  int32_t coins = game.GetMakeupPrice(
+      lips ? model::MakeupCatalogKey::MD_101 : model::MakeupCatalogKey::MD_110, *version - 1);
+  auto& owned = (*user.Wardrobe->Makeup->Makeup)[asset];
+  if (!owned) owned = std::make_shared<model::Map<std::string, int32_t>>();
+  if (owned->contains(std::to_string(*version))) return BadRequest("already owned");
+  model::Stats& stats = *user.Stats;
+  if (credits > 0) {
+    if (stats.Credit < credits) return InBand(1002, "not enough credits");
+    stats.Credit -= credits;
+  } else if (coins > 0) {
+    if (stats.Coins < coins) return InBand(1003, "not enough coins");
+    stats.Coins -= coins;
+  }
+  (*owned)[std::to_string(*version)] = 1;
+  return Changed();
+}
+
+Response DeleteStockroomGood(Server& s, Request& r) {
+  model::User& user = PathUser(s, r);
+  auto item = ParseId(r.captures["itemId"]);
+  if (!item || *item > INT32_MAX) return BadRequest("bad item");
+  auto& inventory = *user.Stockroom->Inventory;
+  int32_t* count = inventory.get(static_cast<int32_t>(*item));
+  if (!count || *count <= 0) return BadRequest("not in the stockroom");
+  if (--*count == 0) inventory.erase(static_cast<int32_t>(*item));
+  return Changed();
+}
+
+Response ToolGetItem(Server& s, Request& r) {
+  auto id = ParseId(r.captures["itemId"]);
+  if (!id) return BadRequest("bad item");
+  const ItemInfo* info = s.world().FindItem(*id);
+  if (!info) return NotFound();
+  model::JsonItem item;
+  item.item_id = info->id;
+  item.type_cd = static_cast<int32_t>(info->kind);
+  item.item_name = "Item " + std::to_string(info->id);
+  item.status = 1;
+  for (int32_t a = 1; a <= 2; ++a) {
+    auto asset = std::make_shared<model::JsonItemAsset>();
+    asset->item_asset_id = info->id * 10 + a;
+    asset->item_id = info->id;
+    asset->asset_piece_id = a;
+    auto offsets = s.world().state().tool_offsets.find(std::to_string(info->id) + "/" +
+                                                       std::to_string(asset->item_asset_id));
+    if (offsets != s.world().state().tool_offsets.end() && offsets->second.size() == 2) {
+      asset->x_pos = offsets->second[0];
+      asset->y_pos = offsets->second[1];
+    }
+    item.assets->push_back(asset);
+  }
+  return Ok(game::model::ToJson(item));
+}
+
+Response ToolUpdateAsset(Server& s, Request& r) {
+  auto id = ParseId(r.captures["itemId"]);
+  auto asset = ParseId(r.captures["assetId"]);
+  auto x = ParseFloat(r.Form("x_pos"));
+  auto y = ParseFloat(r.Form("y_pos"));
+  if (!id || !asset || !x || !y) return BadRequest("bad offsets");
+  if (!s.world().FindItem(*id)) return NotFound();
+  s.world().state().tool_offsets[std::to_string(*id) + "/" + std::to_string(*asset)] = {*x, *y};
+  return Changed();
+}
+
+}  // namespace server::handlers

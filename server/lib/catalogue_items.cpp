@@ -1,0 +1,71 @@
+#include "server/lib/catalogue_items.h"
+
+#include "engine/io/file_util.h"
+#include "engine/io/msgpack/gzip.h"
+#include "game/model/catalogue/catalogue_decoder.h"
+
+namespace server {
+
+namespace {
+
+ItemInfo::Kind KindOf(game::model::Item::ItemType type) {
+  using Type = game::model::Item::ItemType;
+  switch (type) {
+    case Type::PlayerGoods:
+      return ItemInfo::Kind::kGoods;
+    case Type::StoreItem:
+      return ItemInfo::Kind::kFurniture;
+    case Type::Miscellaneous:
+      return ItemInfo::Kind::kDecoration;
+    default:
+      return ItemInfo::Kind::kClothing;
+  }
+}
+
+}  // namespace
+
+bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
+                        std::string* error) {
+  std::string reason;
+  auto bytes = engine::ReadFileToString(file, &reason);
+  if (!bytes) {
+    if (error) *error = "cannot read " + file.string() + ": " + reason;
+    return false;
+  }
+  std::vector<uint8_t> body;
+  if (!engine::GzipDecompress({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()},
+                              &body, &reason)) {
+    if (error) *error = file.string() + " is not a gzip stream: " + reason;
+    return false;
+  }
+  auto decoded = game::model::DecodeCatalogue(body);
+  if (!decoded.ok() || !decoded.catalogue) {
+    if (error) *error = file.string() + " is not a catalogue: " + decoded.error;
+    return false;
+  }
+  out->items.clear();
+  out->malls.clear();
+  if (decoded.catalogue->items) {
+    for (const auto& [id, item] : *decoded.catalogue->items) {
+      if (!item) continue;
+      ItemInfo info;
+      info.id = id;
+      info.kind = KindOf(item->Type);
+      info.coins = std::max(0, item->CostInCoins);
+      info.credits = info.coins > 0 ? 0 : std::max(0, item->CostInCredits);
+      info.max_goods = std::max(0, item->MaxGoods);
+      out->items.push_back(info);
+    }
+  }
+  if (decoded.catalogue->malls) {
+    for (const auto& mall : *decoded.catalogue->malls) {
+      if (!mall || !mall->Id) continue;
+      char* end = nullptr;
+      long long id = std::strtoll(mall->Id->c_str(), &end, 10);
+      if (end && *end == '\0' && id > 0) out->malls.push_back(id);
+    }
+  }
+  return true;
+}
+
+}  // namespace server

@@ -1,0 +1,21 @@
+// Prices and kinds of the items in the catalogue file the content folder serves.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "server/lib/world.h"
+
+namespace server {
+
+struct CatalogueItems {
+  std::vector<ItemInfo> items;
+  std::vector<int64_t> malls;  // numeric mall ids
+};
+
+// Reads a gzip MessagePack catalogue; false with the reason when it cannot be read or decoded.
+bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out, std::string* error);
+
+}  // namespace server

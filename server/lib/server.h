@@ -1,0 +1,195 @@
+// The stand-in game, content and social-graph server: one HTTP server on loopback in front of an
+// in-memory world. Tests run it in-process on an ephemeral port; quillora-server runs it alone.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/lib/world.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+struct ServerOptions {
+  uint64_t seed = 1;
+  std::string host = "127.0.0.1";
+  std::filesystem::path state_file;   // empty: the world is not saved
+  std::filesystem::path content_dir;  // empty: no content is served
+  // The item-asset tool's access token; empty refuses the tool's routes.
+  std::string tool_token;
+  // The key the purchase stand-in signs receipts with; empty refuses every receipt.
+  std::string receipt_key;
+  // Cheapest password hashing, for tests that register many players.
+  bool fast_password_hashing = false;
+  size_t max_body_bytes = 4u << 20;
+  size_t worker_threads = 64;
+  bool log_to_stderr = false;
+};
+
+// One injected fault. Faults are looked up by route name (the names of the client's address
+// templates, e.g. "UserProgress", "Batch", "GuestRegister"); "*" matches every route.
+struct Fault {
+  enum class Kind { kDropConnection, kStatus, kInBandCode, kBody, kDelay };
+  Kind kind = Kind::kStatus;
+  int status = 500;                    // kStatus
+  int code = 0;                        // kInBandCode
+  std::string body;                    // kBody: answered with status 200
+  std::chrono::milliseconds delay{0};  // kDelay: then answered normally
+  int times = -1;                      // how many requests it hits; -1 for all
+};
+
+struct AppRequest {
+  int64_t sender = 0;
+  std::string ids;
+  std::string form;  // the whole relayed form, encoded
+};
+
+struct PurchaseReport {
+  int64_t user_id = 0;
+  std::string product_id;
+  std::string platform;
+  std::string transaction_id;
+  bool granted = false;
+};
+
+// A parsed request, also used for the sub-requests of a batch.
+struct Request {
+  std::string method;                 // "GET", "POST" or "DELETE"
+  std::vector<std::string> segments;  // decoded path segments
+  std::map<std::string, std::string> query;
+  std::map<std::string, std::string> form;
+  std::map<std::string, std::string> files;     // multipart file parts: name -> bytes
+  std::map<std::string, std::string> captures;  // route placeholders
+  int64_t acting_user = 0;                      // the token's player, 0 without one
+  std::string api_token;
+  bool in_batch = false;
+
+  std::string Query(const std::string& name) const {
+    auto it = query.find(name);
+    return it == query.end() ? std::string() : it->second;
+  }
+  std::string Form(const std::string& name) const {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+  }
+  bool HasForm(const std::string& name) const { return form.count(name) != 0; }
+};
+
+struct Response {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  bool changed = false;  // the world changed: save it
+  bool drop = false;     // close the connection without an answer
+};
+
+class Server {
+ public:
+  explicit Server(ServerOptions options = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Loads the state file when there is one (a damaged file fails with a clear message), else seeds
+  // the world; then listens on `port` (0 picks a free one). False with the reason in `error`.
+  bool Start(int port = 0, std::string* error = nullptr);
+  // Stops listening and saves the world. Safe to call twice.
+  void Stop();
+  int port() const { return port_; }
+  bool running() const { return running_; }
+  const ServerOptions& options() const { return options_; }
+
+  // ---- test control ----
+  void InjectFault(const std::string& route, Fault fault);
+  void ClearFaults();
+  void SetMaintenance(bool on) { maintenance_ = on; }
+  void SetForceUpdate(bool on) { force_update_ = on; }
+  std::vector<std::string> RemoteLog() const;
+  std::vector<AppRequest> AppRequests() const;
+  std::vector<PurchaseReport> Purchases() const;
+  // Lines the server itself logged (never a token or a password).
+  std::vector<std::string> ServerLog() const;
+
+  // The world's clock; real time until a test sets it.
+  void SetClock(std::chrono::system_clock::time_point now);
+  void AdvanceClock(std::chrono::system_clock::duration by);
+  std::chrono::system_clock::time_point Now() const;
+  int64_t NowUnix() const;
+
+  // Runs `f` on the world under its lock.
+  template <class F>
+  auto WithWorld(F&& f) {
+    std::lock_guard lock(world_.mutex());
+    return f(world_);
+  }
+
+  struct Credentials {
+    int64_t user_id = 0;
+    std::string token;
+    std::string email;
+    std::string password;
+  };
+  // A new guest account, as registration and log-in would make it.
+  Credentials CreateGuest();
+  // A social-network player's token for the Graph API stand-in and the game routes.
+  std::string IssueSocialToken(int64_t user_id);
+  // A receipt as the purchase stand-in signs it with the receipt key.
+  static std::string SignReceipt(std::string_view key, std::string_view transaction_id,
+                                 std::string_view product_id);
+
+  // Answers one parsed request (also the batch's sub-requests). Exposed for tests.
+  Response Dispatch(Request& request, const std::string& route_name_hint = "");
+
+  // Used by the route handlers.
+  World& world() { return world_; }
+  void Log(std::string line);
+  std::string HashPassword(std::string_view password) const;
+  static bool VerifyPassword(std::string_view hash, std::string_view password);
+  static std::string RandomHex(size_t bytes);
+  void AddRemoteLog(std::string entry);
+  void AddAppRequest(AppRequest request);
+  void AddPurchase(PurchaseReport report);
+  bool SaveState(std::string* error = nullptr);
+  // The next injected fault of a route, counted as used; batch sub-requests take theirs here.
+  std::optional<Fault> TakeFault(const std::string& route);
+
+  struct Route;
+
+ private:
+  void HandleHttp(const void* http_request, void* http_response);
+  Response ServeContent(const Request& request);
+  bool LoadState(std::string* error);
+
+  ServerOptions options_;
+  World world_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> maintenance_{false};
+  std::atomic<bool> force_update_{false};
+
+  mutable std::mutex control_mutex_;
+  std::multimap<std::string, Fault> faults_;
+  std::vector<std::string> remote_log_;
+  std::vector<AppRequest> app_requests_;
+  std::vector<PurchaseReport> purchases_;
+  std::vector<std::string> server_log_;
+  std::optional<std::chrono::system_clock::time_point> manual_now_;
+  std::mutex save_mutex_;
+};
+
+}  // namespace server

@@ -1,0 +1,125 @@
+#include <filesystem>
+
+#include "engine/io/file_util.h"
+#include "engine/io/msgpack/gzip.h"
+#include "game/model/catalogue/catalogue_writer.h"
+#include "tests/server/server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+class ContentTest : public ServerTest {
+ protected:
+  ServerOptions Options() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("quillora-server-content-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "catalogue");
+    std::filesystem::create_directories(folder_ / "qlm/items/1.0/15/l/android");
+    // A catalogue of three items and one mall; the server prices from it.
+    game::model::Catalogue catalogue;
+    catalogue.items = std::make_shared<game::model::ItemMap>();
+    auto add = [&](int32_t id, game::model::Item::ItemType type, int32_t coins, int32_t credits) {
+      auto item = std::make_shared<game::model::Item>();
+      item->Id = id;
+      item->Name = "Item " + std::to_string(id);
+      item->Type = type;
+      item->CostInCoins = coins;
+      item->CostInCredits = credits;
+      (*catalogue.items)[id] = item;
+    };
+    add(501, game::model::Item::ItemType::AvatarPart, 0, 0);
+    add(502, game::model::Item::ItemType::AvatarPart, 777, 0);
+    add(503, game::model::Item::ItemType::AvatarPart, 0, 9);
+    add(601, game::model::Item::ItemType::PlayerGoods, 30, 0);
+    add(701, game::model::Item::ItemType::StoreItem, 900, 0);
+    catalogue.malls = std::make_shared<game::model::MallList>();
+    auto mall = std::make_shared<game::model::Mall>();
+    mall->Id = "42";
+    catalogue.malls->push_back(mall);
+    auto body = game::model::EncodeCatalogue(catalogue);
+    gzip_ = engine::GzipCompress(body);
+    engine::WriteFileAtomic(folder_ / "catalogue/catalogue-v1.msgpack.gz",
+                            std::string(gzip_.begin(), gzip_.end()));
+    engine::WriteFileAtomic(folder_ / "qlm/items/1.0/15/l/android/15-item", "bundle");
+    engine::WriteFileAtomic(folder_.parent_path() / "quillora-secret.txt", "secret");
+    ServerOptions options = ServerTest::Options();
+    options.content_dir = folder_;
+    return options;
+  }
+  void TearDown() override {
+    ServerTest::TearDown();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::remove(folder_.parent_path() / "quillora-secret.txt");
+  }
+  std::filesystem::path folder_;
+  std::vector<uint8_t> gzip_;
+};
+
+TEST_F(ContentTest, ServesFilesUnderTheContentFolderOnly) {
+  auto catalogue = Get("/catalogue/catalogue-v1.msgpack.gz");
+  ASSERT_TRUE(catalogue);
+  EXPECT_EQ(catalogue->status, 200);
+  EXPECT_EQ(catalogue->body, std::string(gzip_.begin(), gzip_.end()));
+  EXPECT_EQ(catalogue->get_header_value("Content-Type"), "application/gzip");
+  auto bundle = Get("/qlm/items/1.0/15/l/android/15-item");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->body, "bundle");
+
+  struct Case {
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"/qlm/items/1.0/16/l/android/16-item", 404},
+      {"/qlm/items", 404},  // a folder is not a file
+      {"/../quillora-secret.txt", 400},
+      {"/%2e%2e/quillora-secret.txt", 400},
+      {"/qlm/%2e%2e/%2e%2e/quillora-secret.txt", 400},
+      {"/qlm/..%2f..%2fquillora-secret.txt", 400},
+      {"/catalogue/%00x", 400},
+  };
+  for (const Case& c : cases) {
+    auto result = Get(c.path);
+    ASSERT_TRUE(result) << c.path;
+    EXPECT_EQ(result->status, c.status) << c.path;
+    EXPECT_NE(result->body, "secret") << c.path;
+  }
+}
+
+TEST_F(ContentTest, PricesComeFromTheServedCatalogue) {
+  server_->WithWorld([&](World& world) {
+    ASSERT_TRUE(world.FindItem(502));
+    EXPECT_EQ(world.FindItem(502)->coins, 777);
+    EXPECT_EQ(world.FindItem(503)->credits, 9);
+    EXPECT_EQ(world.FindItem(601)->kind, ItemInfo::Kind::kGoods);
+    EXPECT_EQ(world.FindItem(701)->kind, ItemInfo::Kind::kFurniture);
+    EXPECT_FALSE(world.FindItem(1001));  // the built-in table is not used
+    EXPECT_TRUE(world.IsMall(42));
+  });
+  std::string id = std::to_string(guest_.user_id);
+  int32_t credits = ReadUser()->Stats->Credit;  // a new player owns 501 and 502 already
+  auto bought =
+      Post("/api/v1?api_token=" + guest_.token,
+           {{"batch", "[{\"method\":\"POST\",\"relative_url\":\"api/v1/user/" + id +
+                          "/store/42/item/503?buildVersion=1\",\"request_id\":\"BuyItem\"}]"}});
+  ASSERT_TRUE(bought && bought->status == 200);
+  EXPECT_EQ(ReadUser()->Stats->Credit, credits - 9);
+}
+
+TEST(ContentStartTest, ADamagedCatalogueStopsTheStartWithAClearMessage) {
+  auto folder = std::filesystem::temp_directory_path() /
+                ("quillora-server-bad-catalogue-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "catalogue");
+  engine::WriteFileAtomic(folder / "catalogue/catalogue-v1.msgpack.gz", "not gzip");
+  ServerOptions options;
+  options.content_dir = folder;
+  Server server(options);
+  std::string error;
+  EXPECT_FALSE(server.Start(0, &error));
+  EXPECT_NE(error.find("catalogue-v1.msgpack.gz"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace server::testing

@@ -1,0 +1,178 @@
+#include <algorithm>
+
+#include "game/net/answers.h"
+#include "tests/server/server_fixture.h"
+
+namespace server::testing {
+namespace {
+
+using OrderRecord = game::net::JsonCatalogueOrderResponse;
+
+class GamesTest : public ServerTest {
+ protected:
+  void Set(int32_t spins, int32_t tokens, int64_t coins, int32_t credits) {
+    server_->WithWorld([&](World& world) {
+      auto& stats = *world.FindUser(guest_.user_id)->Stats;
+      stats.Spins = spins;
+      stats.Tokens = tokens;
+      stats.Coins = coins;
+      stats.Credit = credits;
+    });
+  }
+};
+
+TEST_F(GamesTest, WheelAndSlotMachineCostTheirCurrency) {
+  Set(1, 5, 0, 0);
+  auto spun = Post(Path("/api/v1/user/{id}/spinwheel"));
+  ASSERT_TRUE(spun && spun->status == 200);
+  auto answer = Json(spun->body);
+  ASSERT_TRUE(answer["Reward"].IsObject());
+  EXPECT_TRUE(answer["Reward"]["Type"].IsString());
+  EXPECT_TRUE(answer["ChangeItems"].IsObject());
+  if (std::string(answer["Reward"]["Type"].GetString()) != "FreeSpin") {
+    EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/spinwheel"))), 1004);
+  }
+
+  auto pulled = Post(Path("/api/v1/user/{id}/store/1/pullslots"));
+  ASSERT_TRUE(pulled && pulled->status == 200);
+  auto reward = Json(pulled->body);
+  EXPECT_TRUE(reward["RewardType"].IsInt());
+  EXPECT_TRUE(reward["ItemsRewarded"].IsArray());
+  EXPECT_EQ(reward["ChangeItems"]["Tokens"].GetInt(), reward["TokensRewarded"].GetInt());
+  Set(0, 0, 0, 0);
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/store/1/pullslots"))), 1005);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/store/{id}/pullslots"))->status, 404);  // not a mall
+}
+
+TEST_F(GamesTest, MysteryBoxRoundIsKeptUntilGuessed) {
+  Set(1, 0, 0, 0);
+  auto first = Get(Path("/api/v1/user/{id}/mysterybox"));
+  auto second = Get(Path("/api/v1/user/{id}/mysterybox"));
+  ASSERT_TRUE(first && second && first->status == 200);
+  EXPECT_EQ(first->body, second->body);
+  EXPECT_EQ(Json(first->body)["Boxes"].Size(), 3u);
+  auto guessed = Post(Path("/api/v1/user/{id}/mysterybox"));
+  ASSERT_TRUE(guessed && guessed->status == 200);
+  auto answer = Json(guessed->body);
+  int found = 0;
+  for (const auto& box : answer["Boxes"].GetArray()) found += box["Found"].GetBool() ? 1 : 0;
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(answer["ChangeItems"]["Spins"].GetInt(), 0);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/mysterybox"))->status, 400);  // no round open
+}
+
+TEST_F(GamesTest, CollectionsAndOrders) {
+  Set(0, 0, 100000, 10);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/collection/77"))->status, 200);
+  EXPECT_TRUE(ReadUser()->Collections->contains("77"));
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/collection/77"))->status, 400);
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/collection/78"))), 1002);
+
+  auto instant =
+      Post(Path("/api/v1/user/{id}/stockroom"),
+           {{"collectionId", "77"}, {"items", "2010,2011"}, {"quantity", "3"}, {"instantly", "1"}});
+  ASSERT_TRUE(instant && instant->status == 200);
+  auto order = game::model::FromJsonStrict<OrderRecord>(instant->body);
+  ASSERT_EQ(order->addedStoreGoods->size(), 2u);
+  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(2010), 3);
+
+  server_->SetClock(std::chrono::system_clock::from_time_t(1800000000));
+  auto timed =
+      Post(Path("/api/v1/user/{id}/stockroom"),
+           {{"collectionId", "77"}, {"items", "2012"}, {"quantity", "1"}, {"instantly", "0"}});
+  ASSERT_TRUE(timed && timed->status == 200);
+  order = game::model::FromJsonStrict<OrderRecord>(timed->body);
+  ASSERT_EQ(order->addedDeliveries->size(), 1u);
+  EXPECT_EQ((*order->addedDeliveries)[0]->deliveryTime, 1800000000 + 3600);
+  // Three delivery slots: a fourth pending delivery is refused.
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/stockroom"), {{"collectionId", "77"},
+                                                                  {"items", "2013,2014,2015"},
+                                                                  {"quantity", "1"},
+                                                                  {"instantly", "0"}})),
+            1103);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/stockroom"),
+                 {{"collectionId", "77"}, {"items", "1001"}, {"quantity", "1"}, {"instantly", "1"}})
+                ->status,
+            400);  // clothing is no good
+}
+
+TEST_F(GamesTest, ClosetSavesBuysAndDonations) {
+  auto user = ReadUser();
+  std::string owned = std::to_string((*user->Wardrobe->Closet)[0]);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/avatar"), {{"items", owned + "," + owned},
+                                                    {"puppyItems", ""},
+                                                    {"kittyItems", ""},
+                                                    {"eyeballAsset", "103"},
+                                                    {"eyeballVersion", "1"},
+                                                    {"hairAsset", "104"},
+                                                    {"hairVersion", "1"}})
+                ->status,
+            200);
+  EXPECT_EQ(ReadUser()->Avatar->Items->size(), 1u);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/avatar"), {{"items", "1039"}})->status, 400);  // not owned
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/avatar"), {{"makeupAsset", "110"}, {"makeupVersion", "2"}})
+                ->status,
+            200);
+  EXPECT_TRUE(ReadUser()->Avatar->Makeup->contains("110"));
+
+  Set(0, 0, 10000, 20);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/hair"), {{"itemId", "1001"}, {"version", "2"}})->status,
+            200);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/hair"), {{"itemId", "1001"}, {"version", "2"}})->status,
+            400);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/makeup"), {{"assetId", "101"}, {"version", "4"}})->status,
+            200);
+  auto wardrobe = ReadUser()->Wardrobe;
+  EXPECT_EQ(*wardrobe->Makeup->ItemMakeup->get("1001")->get(), std::vector<int32_t>{2});
+  EXPECT_TRUE((*wardrobe->Makeup->Makeup->get("101"))->contains("4"));
+  EXPECT_EQ(ReadUser()->Stats->Credit, 20 - 5 - 3);
+  Set(0, 0, 0, 0);
+  EXPECT_EQ(
+      InBandCode(Post(Path("/api/v1/user/{id}/makeup"), {{"assetId", "101"}, {"version", "5"}})),
+      1002);
+
+  int32_t good = ReadUser()->Stockroom->Inventory->begin()->first;
+  int32_t count = ReadUser()->Stockroom->Inventory->begin()->second;
+  auto deleted =
+      client_->Delete(Path("/api/v1/user/{id}/stockroom/" + std::to_string(good)).c_str());
+  ASSERT_TRUE(deleted && deleted->status == 200);
+  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(good), count - 1);
+  EXPECT_EQ(client_->Delete(Path("/api/v1/user/{id}/stockroom/999999").c_str())->status, 400);
+}
+
+TEST_F(GamesTest, ToolRoutesNeedTheToolToken) {
+  auto item = Get(std::string("/api/v2/item/1001?accessToken=") + kToolToken);
+  ASSERT_TRUE(item && item->status == 200);
+  auto record = game::model::FromJsonStrict<game::model::JsonItem>(item->body);
+  ASSERT_FALSE(record->assets->empty());
+  std::string asset = std::to_string((*record->assets)[0]->item_asset_id);
+  ASSERT_EQ(Post(std::string("/api/v2/item/1001/assets/") + asset + "?accessToken=" + kToolToken,
+                 {{"x_pos", "1.5"}, {"y_pos", "-2"}})
+                ->status,
+            200);
+  record = game::model::FromJsonStrict<game::model::JsonItem>(
+      Get(std::string("/api/v2/item/1001?accessToken=") + kToolToken)->body);
+  EXPECT_FLOAT_EQ((*record->assets)[0]->x_pos, 1.5f);
+  for (const std::string& token : {std::string(), std::string("WRONG1"), guest_.token}) {
+    EXPECT_EQ(Get("/api/v2/item/1001?accessToken=" + token)->status, 404) << token;
+  }
+}
+
+class ToolOffTest : public ServerTest {
+ protected:
+  ServerOptions Options() override {
+    ServerOptions options = ServerTest::Options();
+    options.tool_token.clear();
+    return options;
+  }
+};
+
+TEST_F(ToolOffTest, WithoutAToolTokenSettingTheToolRoutesRefuse) {
+  EXPECT_EQ(Get("/api/v2/item/1001?accessToken=")->status, 404);
+  EXPECT_EQ(
+      Post("/api/v2/item/1001/assets/10011?accessToken=", {{"x_pos", "1"}, {"y_pos", "1"}})->status,
+      404);
+}
+
+}  // namespace
+}  // namespace server::testing
