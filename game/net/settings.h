@@ -19,7 +19,7 @@ struct ClientConfig {
   std::string default_cdn_host = "http://127.0.0.1:8420";             // --cdn-host
   std::string default_app_id = "1048576000000001";                    // --app-id
   std::string dev_b_app_app_id = "1048576000000002";                  // --dev-app-id
-  std::string graph_api_base = "http://127.0.0.1:8420/graph/v15.0/";  // --graph-api-base
+  std::string graph_api_base = "http://127.0.0.1:8420/v15.0/";  // --graph-api-base
   std::string item_tool_access_token;                                 // --item-tool-token
 };
 

@@ -1,5 +1,7 @@
 #include "engine/io/msgpack/reader.h"
 
+#include <type_traits>
+
 namespace engine::msgpack {
 
 std::string_view ErrorCodeName(ErrorCode code) {
@@ -187,71 +189,41 @@ bool Reader::ReadInteger(uint64_t* bits, bool* negative) {
   return true;
 }
 
-bool Reader::ReadInt64(int64_t* value) {
-  size_t start = position();
-  uint64_t bits;
-  bool negative;
-  if (!ReadInteger(&bits, &negative)) return false;
-  if (!negative && bits > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    return FailAt(ErrorCode::kOutOfRange, start);
-  }
-  *value = static_cast<int64_t>(bits);
-  return true;
-}
-
-bool Reader::ReadUint64(uint64_t* value) {
-  size_t start = position();
-  uint64_t bits;
-  bool negative;
-  if (!ReadInteger(&bits, &negative)) return false;
-  if (negative) return FailAt(ErrorCode::kOutOfRange, start);
-  *value = bits;
-  return true;
-}
-
-bool Reader::ReadInt32Slow(int32_t* value) {
+template <class T>
+bool Reader::ReadIntegerAs(T* value) {
   size_t start = position();
   uint64_t bits;
   bool negative;
   if (!ReadInteger(&bits, &negative)) return false;
   if (negative) {
-    int64_t s = static_cast<int64_t>(bits);
-    if (s < std::numeric_limits<int32_t>::min()) return FailAt(ErrorCode::kOutOfRange, start);
-    *value = static_cast<int32_t>(s);
-    return true;
+    if constexpr (std::is_unsigned_v<T>) {
+      return FailAt(ErrorCode::kOutOfRange, start);
+    } else {
+      int64_t s = static_cast<int64_t>(bits);
+      if constexpr (sizeof(T) < sizeof(int64_t)) {
+        if (s < std::numeric_limits<T>::min()) return FailAt(ErrorCode::kOutOfRange, start);
+      }
+      *value = static_cast<T>(s);
+      return true;
+    }
   }
-  if (bits > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-    return FailAt(ErrorCode::kOutOfRange, start);
+  if constexpr (!std::is_same_v<T, uint64_t>) {
+    if (bits > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+      return FailAt(ErrorCode::kOutOfRange, start);
+    }
   }
-  *value = static_cast<int32_t>(bits);
+  *value = static_cast<T>(bits);
   return true;
 }
 
-bool Reader::ReadUint32Slow(uint32_t* value) {
-  size_t start = position();
-  uint64_t bits;
-  bool negative;
-  if (!ReadInteger(&bits, &negative)) return false;
-  if (negative || bits > std::numeric_limits<uint32_t>::max()) {
-    return FailAt(ErrorCode::kOutOfRange, start);
-  }
-  *value = static_cast<uint32_t>(bits);
-  return true;
-}
+bool Reader::ReadInt64(int64_t* value) { return ReadIntegerAs(value); }
+bool Reader::ReadUint64(uint64_t* value) { return ReadIntegerAs(value); }
+bool Reader::ReadInt32Slow(int32_t* value) { return ReadIntegerAs(value); }
+bool Reader::ReadUint32Slow(uint32_t* value) { return ReadIntegerAs(value); }
+bool Reader::ReadUint16Slow(uint16_t* value) { return ReadIntegerAs(value); }
 
-bool Reader::ReadUint16Slow(uint16_t* value) {
-  size_t start = position();
-  uint64_t bits;
-  bool negative;
-  if (!ReadInteger(&bits, &negative)) return false;
-  if (negative || bits > std::numeric_limits<uint16_t>::max()) {
-    return FailAt(ErrorCode::kOutOfRange, start);
-  }
-  *value = static_cast<uint16_t>(bits);
-  return true;
-}
-
-bool Reader::ReadFloat64(double* value) {
+template <class T>
+bool Reader::ReadFloatAs(T* value) {
   if (!ok() || !Need(1)) return false;
   uint8_t b = *cur_;
   if (b == 0xca) {
@@ -260,31 +232,7 @@ bool Reader::ReadFloat64(double* value) {
     uint32_t raw = U32();
     float f;
     std::memcpy(&f, &raw, sizeof f);
-    *value = f;
-    return true;
-  }
-  if (b == 0xcb) {
-    if (!Need(9)) return false;
-    ++cur_;
-    uint64_t raw = U64();
-    std::memcpy(value, &raw, sizeof *value);
-    return true;
-  }
-  uint64_t bits;
-  bool negative;
-  if (!ReadInteger(&bits, &negative)) return false;
-  *value = negative ? static_cast<double>(static_cast<int64_t>(bits)) : static_cast<double>(bits);
-  return true;
-}
-
-bool Reader::ReadFloat32Slow(float* value) {
-  if (!ok() || !Need(1)) return false;
-  uint8_t b = *cur_;
-  if (b == 0xca) {
-    if (!Need(5)) return false;
-    ++cur_;
-    uint32_t raw = U32();
-    std::memcpy(value, &raw, sizeof *value);
+    *value = static_cast<T>(f);
     return true;
   }
   if (b == 0xcb) {
@@ -293,15 +241,18 @@ bool Reader::ReadFloat32Slow(float* value) {
     uint64_t raw = U64();
     double d;
     std::memcpy(&d, &raw, sizeof d);
-    *value = static_cast<float>(d);
+    *value = static_cast<T>(d);
     return true;
   }
   uint64_t bits;
   bool negative;
   if (!ReadInteger(&bits, &negative)) return false;
-  *value = negative ? static_cast<float>(static_cast<int64_t>(bits)) : static_cast<float>(bits);
+  *value = negative ? static_cast<T>(static_cast<int64_t>(bits)) : static_cast<T>(bits);
   return true;
 }
+
+bool Reader::ReadFloat64(double* value) { return ReadFloatAs(value); }
+bool Reader::ReadFloat32Slow(float* value) { return ReadFloatAs(value); }
 
 bool Reader::ReadLength(uint8_t lead, uint8_t fix_base, uint8_t fix_mask, uint8_t code8,
                         uint8_t code16, uint8_t code32, uint32_t* length) {
@@ -331,26 +282,27 @@ bool Reader::ReadLength(uint8_t lead, uint8_t fix_base, uint8_t fix_mask, uint8_
   return Fail(ErrorCode::kWrongType);
 }
 
-bool Reader::ReadStrSlow(std::string_view* value) {
+bool Reader::ReadSized(uint8_t fix_base, uint8_t fix_mask, uint8_t code8, uint8_t code16,
+                       uint8_t code32, std::span<const uint8_t>* bytes) {
   if (!ok() || !Need(1)) return false;
   size_t start = position();
   uint32_t length;
-  if (!ReadLength(*cur_, 0xa0, 0x1f, 0xd9, 0xda, 0xdb, &length)) return false;
+  if (!ReadLength(*cur_, fix_base, fix_mask, code8, code16, code32, &length)) return false;
   if (remaining() < length) return FailAt(ErrorCode::kTruncated, start);
-  *value = std::string_view(reinterpret_cast<const char*>(cur_), length);
+  *bytes = std::span<const uint8_t>(cur_, length);
   cur_ += length;
   return true;
 }
 
-bool Reader::ReadBin(std::span<const uint8_t>* value) {
-  if (!ok() || !Need(1)) return false;
-  size_t start = position();
-  uint32_t length;
-  if (!ReadLength(*cur_, 0, 0, 0xc4, 0xc5, 0xc6, &length)) return false;
-  if (remaining() < length) return FailAt(ErrorCode::kTruncated, start);
-  *value = std::span<const uint8_t>(cur_, length);
-  cur_ += length;
+bool Reader::ReadStrSlow(std::string_view* value) {
+  std::span<const uint8_t> bytes;
+  if (!ReadSized(0xa0, 0x1f, 0xd9, 0xda, 0xdb, &bytes)) return false;
+  *value = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return true;
+}
+
+bool Reader::ReadBin(std::span<const uint8_t>* value) {
+  return ReadSized(0, 0, 0xc4, 0xc5, 0xc6, value);
 }
 
 bool Reader::ReadExt(int8_t* type, std::span<const uint8_t>* data) {

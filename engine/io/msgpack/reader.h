@@ -215,6 +215,12 @@ class Reader {
   bool ReadStrSlow(std::string_view* value);
   // An integer of any encoding: `bits` is the value, `negative` says it is an int64 below 0.
   bool ReadInteger(uint64_t* bits, bool* negative);
+  // Any integer encoding, range-checked against T.
+  template <class T>
+  bool ReadIntegerAs(T* value);
+  // A float or integer encoding, converted to T.
+  template <class T>
+  bool ReadFloatAs(T* value);
   bool Need(size_t n) {
     if (static_cast<size_t>(end_ - cur_) >= n) return true;
     return FailAt(ErrorCode::kTruncated, position());
@@ -239,6 +245,9 @@ class Reader {
   bool ReadLength(uint8_t lead, uint8_t fix_base, uint8_t fix_mask, uint8_t code8, uint8_t code16,
                   uint8_t code32, uint32_t* length);
   bool ReadContainerHeader(bool map, uint32_t* count);
+  // A length (as ReadLength) and that many bytes after it, viewed in place.
+  bool ReadSized(uint8_t fix_base, uint8_t fix_mask, uint8_t code8, uint8_t code16, uint8_t code32,
+                 std::span<const uint8_t>* bytes);
 
   const uint8_t* begin_;
   const uint8_t* cur_;

@@ -112,29 +112,31 @@ void Writer::WriteStr32(std::string_view value) {
   Be32(static_cast<uint32_t>(value.size()));
   Text(value);
 }
-void Writer::WriteStr(std::string_view value) {
-  if (value.size() <= 31) {
-    WriteFixStr(value);
-  } else if (value.size() <= 0xff) {
-    WriteStr8(value);
-  } else if (value.size() <= 0xffff) {
-    WriteStr16(value);
+
+void Writer::Length(size_t length, uint8_t code8, uint8_t code16, uint8_t code32) {
+  if (length <= 0xff) {
+    Byte(code8);
+    Byte(static_cast<uint8_t>(length));
+  } else if (length <= 0xffff) {
+    Byte(code16);
+    Be16(static_cast<uint16_t>(length));
   } else {
-    WriteStr32(value);
+    Byte(code32);
+    Be32(static_cast<uint32_t>(length));
   }
 }
 
-void Writer::WriteBin(std::span<const uint8_t> value) {
-  if (value.size() <= 0xff) {
-    Byte(0xc4);
-    Byte(static_cast<uint8_t>(value.size()));
-  } else if (value.size() <= 0xffff) {
-    Byte(0xc5);
-    Be16(static_cast<uint16_t>(value.size()));
-  } else {
-    Byte(0xc6);
-    Be32(static_cast<uint32_t>(value.size()));
+void Writer::WriteStr(std::string_view value) {
+  if (value.size() <= 31) {
+    WriteFixStr(value);
+    return;
   }
+  Length(value.size(), 0xd9, 0xda, 0xdb);
+  Text(value);
+}
+
+void Writer::WriteBin(std::span<const uint8_t> value) {
+  Length(value.size(), 0xc4, 0xc5, 0xc6);
   WriteRaw(value);
 }
 
@@ -155,25 +157,20 @@ void Writer::WriteMap32(uint32_t count) {
   Be32(count);
 }
 
-void Writer::WriteArrayHeader(uint32_t count) {
+void Writer::ContainerHeader(uint32_t count, uint8_t fix, uint8_t code16, uint8_t code32) {
   if (count <= 15) {
-    WriteFixArray(static_cast<uint8_t>(count));
+    Byte(static_cast<uint8_t>(fix | count));
   } else if (count <= 0xffff) {
-    WriteArray16(static_cast<uint16_t>(count));
+    Byte(code16);
+    Be16(static_cast<uint16_t>(count));
   } else {
-    WriteArray32(count);
+    Byte(code32);
+    Be32(count);
   }
 }
 
-void Writer::WriteMapHeader(uint32_t count) {
-  if (count <= 15) {
-    WriteFixMap(static_cast<uint8_t>(count));
-  } else if (count <= 0xffff) {
-    WriteMap16(static_cast<uint16_t>(count));
-  } else {
-    WriteMap32(count);
-  }
-}
+void Writer::WriteArrayHeader(uint32_t count) { ContainerHeader(count, 0x90, 0xdc, 0xdd); }
+void Writer::WriteMapHeader(uint32_t count) { ContainerHeader(count, 0x80, 0xde, 0xdf); }
 
 void Writer::WriteExt(int8_t type, std::span<const uint8_t> data) {
   switch (data.size()) {
@@ -193,16 +190,7 @@ void Writer::WriteExt(int8_t type, std::span<const uint8_t> data) {
       Byte(0xd8);
       break;
     default:
-      if (data.size() <= 0xff) {
-        Byte(0xc7);
-        Byte(static_cast<uint8_t>(data.size()));
-      } else if (data.size() <= 0xffff) {
-        Byte(0xc8);
-        Be16(static_cast<uint16_t>(data.size()));
-      } else {
-        Byte(0xc9);
-        Be32(static_cast<uint32_t>(data.size()));
-      }
+      Length(data.size(), 0xc7, 0xc8, 0xc9);
   }
   Byte(static_cast<uint8_t>(type));
   WriteRaw(data);

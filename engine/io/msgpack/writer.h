@@ -67,6 +67,10 @@ class Writer {
   void Be32(uint32_t v);
   void Be64(uint64_t v);
   void Text(std::string_view value) { bytes_.insert(bytes_.end(), value.begin(), value.end()); }
+  // The smallest of the 8/16/32-bit length forms whose lead bytes are given.
+  void Length(size_t length, uint8_t code8, uint8_t code16, uint8_t code32);
+  // Fix form (count in the lead byte's low nibble) up to 15, else the 16/32-bit form.
+  void ContainerHeader(uint32_t count, uint8_t fix, uint8_t code16, uint8_t code32);
 
   std::vector<uint8_t> bytes_;
 };

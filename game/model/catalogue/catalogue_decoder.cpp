@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "game/model/catalogue/record_arena.h"
 
@@ -49,9 +50,11 @@ class Decoder {
   }
 
   // Array-form records: nil is absent; elements past the known ones are skipped, missing ones
-  // keep their defaults.
-  template <class T, class Field>
-  bool ArrayRecord(std::shared_ptr<T>* out, Field&& field) {
+  // keep their defaults. `kElement(record, i)` reads element i. An array holding every known
+  // element (the usual case) is read as a straight run of kElement at constant indices, which the
+  // compiler folds to the bare reads; shorter arrays go element by element.
+  template <uint32_t kKnown, auto kElement, class T>
+  bool ArrayRecord(std::shared_ptr<T>* out) {
     uint32_t n;
     bool is_nil;
     if (!r_.ReadArrayHeaderOrNil(&n, &is_nil)) return false;
@@ -60,37 +63,29 @@ class Decoder {
       return true;
     }
     auto record = Make<T>();
-    for (uint32_t i = 0; i < n; ++i) {
-      if (!field(*record, i)) return false;
+    if (n >= kKnown) {
+      if (!InOrder<kElement>(*record, std::make_integer_sequence<uint32_t, kKnown>{})) return false;
+      for (uint32_t i = kKnown; i < n; ++i) {
+        if (!r_.Skip()) return false;
+      }
+    } else {
+      for (uint32_t i = 0; i < n; ++i) {
+        if (!ElementAt<kElement>(*record, i)) return false;
+      }
     }
     *out = std::move(record);
     return true;
   }
 
-  // As ArrayRecord, with a straight run for arrays holding every known element (the usual case):
-  // `all` reads elements 0 to known - 1 in order, `field` serves shorter arrays.
-  template <class T, class All, class Field>
-  bool FastArrayRecord(std::shared_ptr<T>* out, uint32_t known, All&& all, Field&& field) {
-    uint32_t n;
-    bool is_nil;
-    if (!r_.ReadArrayHeaderOrNil(&n, &is_nil)) return false;
-    if (is_nil) {
-      out->reset();
-      return true;
-    }
-    auto record = Make<T>();
-    if (n >= known) {
-      if (!all(*record)) return false;
-      for (uint32_t i = known; i < n; ++i) {
-        if (!r_.Skip()) return false;
-      }
-    } else {
-      for (uint32_t i = 0; i < n; ++i) {
-        if (!field(*record, i)) return false;
-      }
-    }
-    *out = std::move(record);
-    return true;
+  template <auto kElement, class T, uint32_t... kIndex>
+  bool InOrder(T& record, std::integer_sequence<uint32_t, kIndex...>) {
+    return ((this->*kElement)(record, kIndex) && ...);
+  }
+
+  // The element-by-element path is rare: one out-of-line copy keeps the straight run compact.
+  template <auto kElement, class T>
+  [[gnu::noinline, gnu::cold]] bool ElementAt(T& record, uint32_t i) {
+    return (this->*kElement)(record, i);
   }
 
   template <class ListT, class Element>
@@ -140,7 +135,8 @@ class Decoder {
     return true;
   }
 
-  bool AssetElement(ItemAsset& a, uint32_t i) {
+  // The element readers are always inlined so that the straight run loses its switches.
+  [[gnu::always_inline]] bool AssetElement(ItemAsset& a, uint32_t i) {
     switch (i) {
       case 0:
         return r_.ReadInt32(&a.Id);
@@ -162,35 +158,30 @@ class Decoder {
   }
 
   bool Asset(std::shared_ptr<ItemAsset>* out) {
-    return FastArrayRecord(
-        out, 7,
-        [this](ItemAsset& a) {
-          return r_.ReadInt32(&a.Id) && Enum16(&a.DisplayType) && Enum32(&a.PieceId) &&
-                 r_.ReadInt32(&a.Version) && r_.ReadFloat32(&a.OffsetX) &&
-                 r_.ReadFloat32(&a.OffsetY) && r_.ReadUint32(&a.AssetVersion);
-        },
-        [this](ItemAsset& a, uint32_t i) { return AssetElement(a, i); });
+    return ArrayRecord<7, &Decoder::AssetElement>(out);
+  }
+
+  [[gnu::always_inline]] bool HairElement(HairVersion& h, uint32_t i) {
+    switch (i) {
+      case 0:
+        return r_.ReadInt32(&h.Version);
+      case 1:
+        return Str(&h.Name);
+      case 2:
+        return Str(&h.Type);
+      case 3:
+        return r_.ReadInt32(&h.Cost);
+      case 4:
+        return Str(&h.Hex);
+      case 5:
+        return Str(&h.Url);
+      default:
+        return r_.Skip();
+    }
   }
 
   bool Hair(std::shared_ptr<HairVersion>* out) {
-    return ArrayRecord(out, [this](HairVersion& h, uint32_t i) {
-      switch (i) {
-        case 0:
-          return r_.ReadInt32(&h.Version);
-        case 1:
-          return Str(&h.Name);
-        case 2:
-          return Str(&h.Type);
-        case 3:
-          return r_.ReadInt32(&h.Cost);
-        case 4:
-          return Str(&h.Hex);
-        case 5:
-          return Str(&h.Url);
-        default:
-          return r_.Skip();
-      }
-    });
+    return ArrayRecord<6, &Decoder::HairElement>(out);
   }
 
   bool HairList(Item& item) {
@@ -204,7 +195,7 @@ class Decoder {
     return true;
   }
 
-  bool ItemElement(Item& item, uint32_t i) {
+  [[gnu::always_inline]] bool ItemElement(Item& item, uint32_t i) {
     switch (i) {
       case 0:
         return Str(&item.Name);
@@ -274,92 +265,61 @@ class Decoder {
   }
 
   bool ItemRecord(std::shared_ptr<Item>* out) {
-    return FastArrayRecord(
-        out, 31,
-        [this](Item& item) {
-          return Str(&item.Name) && Enum16(&item.Type) && r_.ReadInt32(&item.Status) &&
-                 r_.ReadInt32(&item.Category) && r_.ReadInt32(&item.CostInCredits) &&
-                 r_.ReadInt32(&item.OriginalCostInCredits) && r_.ReadInt32(&item.CostInCoins) &&
-                 r_.ReadInt32(&item.OriginalCostInCoins) && r_.ReadInt32(&item.RequiredLevel) &&
-                 r_.ReadFloat32(&item.Markup) && r_.ReadInt32(&item.IsPurchasable) &&
-                 r_.ReadInt32(&item.IsVip) && r_.ReadInt32(&item.IsVipGift) &&
-                 r_.ReadInt32(&item.IsVipStore) && r_.ReadInt32(&item.IsVipDecor) &&
-                 r_.ReadInt32(&item.IsVipCollection) && r_.ReadInt32(&item.IsPdd) &&
-                 r_.ReadInt32(&item.MaxGoods) && Enum16(&item.GoodsOrientation) &&
-                 r_.ReadInt32(&item.GraphicXAnchor) && r_.ReadInt32(&item.GraphicYAnchor) &&
-                 r_.ReadInt32(&item.GridSlotsWidth) && r_.ReadInt32(&item.GridSlotsHeight) &&
-                 r_.ReadInt32(&item.GoodsContainerWidth) &&
-                 r_.ReadInt32(&item.GoodsContainerHeight) &&
-                 r_.ReadFloat32(&item.GoodsContainerX) && r_.ReadFloat32(&item.GoodsContainerY) &&
-                 HairList(item) && AssetList(item) && r_.ReadInt32(&item.Id) &&
-                 Str(&item.SearchText);
-        },
-        [this](Item& item, uint32_t i) { return ItemElement(item, i); });
+    return ArrayRecord<31, &Decoder::ItemElement>(out);
+  }
+
+  [[gnu::always_inline]] bool CollectionElement(Collection& c, uint32_t i) {
+    switch (i) {
+      case 0:
+        return r_.ReadInt32(&c.Id);
+      case 1:
+        return Str(&c.Name);
+      case 2:
+        return Enum16(&c.Type);
+      case 3:
+        return r_.ReadInt32(&c.RequiredLevel);
+      case 4:
+        return r_.ReadBool(&c.ForceUnlock);
+      case 5:
+        return r_.ReadInt32(&c.CostInCoins);
+      case 6:
+        return r_.ReadInt32(&c.CostInCredits);
+      case 7:
+        return Str(&c.Avatar);
+      default:
+        return r_.Skip();
+    }
   }
 
   bool CollectionRecord(std::shared_ptr<Collection>* out) {
-    return ArrayRecord(out, [this](Collection& c, uint32_t i) {
-      switch (i) {
-        case 0:
-          return r_.ReadInt32(&c.Id);
-        case 1:
-          return Str(&c.Name);
-        case 2:
-          return Enum16(&c.Type);
-        case 3:
-          return r_.ReadInt32(&c.RequiredLevel);
-        case 4:
-          return r_.ReadBool(&c.ForceUnlock);
-        case 5:
-          return r_.ReadInt32(&c.CostInCoins);
-        case 6:
-          return r_.ReadInt32(&c.CostInCredits);
-        case 7:
-          return Str(&c.Avatar);
-        default:
-          return r_.Skip();
-      }
-    });
+    return ArrayRecord<8, &Decoder::CollectionElement>(out);
   }
 
-  bool MallRecord(std::shared_ptr<Mall>* out) {
-    return ArrayRecord(out, [this](Mall& m, uint32_t i) {
-      switch (i) {
-        case 0:
-          return Str(&m.Id);
-        case 1:
-          return Str(&m.Name);
-        case 2:
-          return Enum16(&m.Type);
-        case 3:
-          return Enum16(&m.Status);
-        case 4:
-          return r_.ReadBool(&m.Closed);
-        case 5:
-          return r_.ReadBool(&m.Overlay);
-        case 6:
-          return Str(&m.Asset);
-        default:
-          return r_.Skip();
-      }
-    });
+  [[gnu::always_inline]] bool MallElement(Mall& m, uint32_t i) {
+    switch (i) {
+      case 0:
+        return Str(&m.Id);
+      case 1:
+        return Str(&m.Name);
+      case 2:
+        return Enum16(&m.Type);
+      case 3:
+        return Enum16(&m.Status);
+      case 4:
+        return r_.ReadBool(&m.Closed);
+      case 5:
+        return r_.ReadBool(&m.Overlay);
+      case 6:
+        return Str(&m.Asset);
+      default:
+        return r_.Skip();
+    }
   }
+
+  bool MallRecord(std::shared_ptr<Mall>* out) { return ArrayRecord<7, &Decoder::MallElement>(out); }
 
   bool IdList(std::shared_ptr<CategoryIds>* out) {
-    uint32_t n;
-    bool is_nil;
-    if (!r_.ReadArrayHeaderOrNil(&n, &is_nil)) return false;
-    if (is_nil) {
-      out->reset();
-      return true;
-    }
-    auto ids = Make<CategoryIds>();
-    ids->resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      if (!r_.ReadInt32(&(*ids)[i])) return false;
-    }
-    *out = std::move(ids);
-    return true;
+    return List(out, [this](int32_t* id) { return r_.ReadInt32(id); });
   }
 
   // Map-form records: keys are compared as raw bytes, exactly; other keys are skipped whole.

@@ -34,6 +34,25 @@ void List(Writer& w, const std::shared_ptr<ListT>& list, Fn&& write) {
   }
 }
 
+// An id-keyed map; absent values are written as nil.
+template <class V, class Fn>
+void IntMap(Writer& w, const OrderedMap<int32_t, std::shared_ptr<V>>& map, Fn&& write) {
+  w.WriteMapHeader(static_cast<uint32_t>(map.size()));
+  for (const auto& [id, value] : map) {
+    w.WriteInt(id);
+    if (value) {
+      write(w, *value);
+    } else {
+      w.WriteNil();
+    }
+  }
+}
+
+void WriteIds(Writer& w, const CategoryIds& ids) {
+  w.WriteArrayHeader(static_cast<uint32_t>(ids.size()));
+  for (int32_t id : ids) w.WriteInt(id);
+}
+
 }  // namespace
 
 void WriteItemAsset(Writer& w, const ItemAsset& a) {
@@ -160,27 +179,11 @@ void WriteCatalogue(Writer& w, const Catalogue& c) {
   w.WriteMapHeader(members);
   if (c.items) {
     w.WriteStr("items");
-    w.WriteMapHeader(static_cast<uint32_t>(c.items->size()));
-    for (const auto& [id, item] : *c.items) {
-      w.WriteInt(id);
-      if (item) {
-        WriteItem(w, *item);
-      } else {
-        w.WriteNil();
-      }
-    }
+    IntMap(w, *c.items, WriteItem);
   }
   if (c.collections) {
     w.WriteStr("collections");
-    w.WriteMapHeader(static_cast<uint32_t>(c.collections->size()));
-    for (const auto& [id, collection] : *c.collections) {
-      w.WriteInt(id);
-      if (collection) {
-        WriteCollection(w, *collection);
-      } else {
-        w.WriteNil();
-      }
-    }
+    IntMap(w, *c.collections, WriteCollection);
   }
   if (c.malls) {
     w.WriteStr("malls");
@@ -188,16 +191,7 @@ void WriteCatalogue(Writer& w, const Catalogue& c) {
   }
   if (c.categories) {
     w.WriteStr("categories");
-    w.WriteMapHeader(static_cast<uint32_t>(c.categories->size()));
-    for (const auto& [category, ids] : *c.categories) {
-      w.WriteInt(category);
-      if (!ids) {
-        w.WriteNil();
-        continue;
-      }
-      w.WriteArrayHeader(static_cast<uint32_t>(ids->size()));
-      for (int32_t id : *ids) w.WriteInt(id);
-    }
+    IntMap(w, *c.categories, WriteIds);
   }
 }
 

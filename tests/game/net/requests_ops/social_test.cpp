@@ -15,7 +15,7 @@ namespace {
 
 using engine::FakeHttpAnswer;
 
-const std::string kGraph = "http://127.0.0.1:8420/graph/v15.0/";
+const std::string kGraph = "http://127.0.0.1:8420/v15.0/";
 
 Start Graph(std::string query) {
   return [query](Net&, Probe& probe) {
