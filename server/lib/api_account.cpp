@@ -183,6 +183,7 @@ Response Game(Server& s, Request& r) {
     return BadRequest("unknown platform");
   }
   model::JsonGame game = GameConfig();  // shares the fixed tables
+  game.v2CatalogPath = s.catalogue_path();
   const auto& malls = s.world().state().malls;
   if (!malls.empty()) game.slotMachineMallId = malls.front();
   return Ok(game::model::ToJson(game));

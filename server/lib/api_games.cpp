@@ -270,7 +270,9 @@ Response BuyMakeup(Server& s, Request& r) {
   model::User& user = PathUser(s, r);
   std::string asset = r.Form("assetId");
   auto version = ParseInt(r.Form("version"));
-  if ((asset != "101" && asset != "110") || !version || *version < 1 || *version > 64) {
+  // A version without a price row is not for sale (it would otherwise be free).
+  if ((asset != "101" && asset != "110") || !version || *version < 1 ||
+      *version > kMakeupVersions) {
     return BadRequest("bad makeup");
   }
   const auto& game = GameConfig();

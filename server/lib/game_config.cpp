@@ -33,13 +33,15 @@ const model::JsonGame& GameConfig() {
       cell->Value = value;
       game.wheel->data->push_back(cell);
     }
-    // Six colours per makeup piece: credit prices ("-mc"), coin prices ("-md"), colours, names.
-    const char* kColours[] = {"#C2185B", "#E91E63", "#9C27B0", "#3F51B5", "#FF7043", "#8D6E63"};
+    // One row per makeup version the generated eyes and mouths draw (row r is version r + 1):
+    // credit prices ("-mc"), coin prices ("-md"), colours, names. The first two are free.
+    const char* kColours[kMakeupVersions] = {"#C2185B", "#E91E63", "#9C27B0", "#3F51B5",
+                                             "#FF7043", "#8D6E63", "#00897B", "#FDD835"};
     for (const char* piece : {"101", "110"}) {
       auto add = [&](const char* suffix, auto value) {
         auto entry = std::make_shared<model::JsonMakeup>();
         entry->key = std::string(piece) + suffix;
-        for (int i = 0; i < 6; ++i) entry->value->push_back(value(i));
+        for (int i = 0; i < kMakeupVersions; ++i) entry->value->push_back(value(i));
         game.makeup->push_back(entry);
       };
       add("-mc", [](int i) { return std::to_string(i < 2 ? 0 : i); });

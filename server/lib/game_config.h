@@ -12,7 +12,12 @@ namespace server {
 inline constexpr std::string_view kCatalogueFile = "catalogue/catalogue-v1.msgpack.gz";
 inline constexpr std::string_view kCataloguePath = "/catalogue/catalogue-v1.msgpack.gz";
 
-// The same configuration for every platform.
+// Makeup versions the generated eyes and mouths carry; the configuration's makeup columns have
+// one row per version.
+inline constexpr int kMakeupVersions = 8;
+
+// The same configuration for every platform (the Game route names the catalogue the content
+// folder's index gives).
 const game::model::JsonGame& GameConfig();
 
 // Credits for an amount of spins, tokens or energy (the shop's credit packages); 0 when no

@@ -12,7 +12,9 @@
 
 #include "engine/io/file_util.h"
 #include "engine/io/uri.h"
+#include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
+#include "server/lib/content_index.h"
 #include "server/lib/game_config.h"
 #include "server/lib/routes.h"
 
@@ -79,7 +81,8 @@ bool IsControlRoute(const std::string& name) { return name == "Log" || name == "
 
 }  // namespace
 
-Server::Server(ServerOptions options) : options_(std::move(options)) {
+Server::Server(ServerOptions options)
+    : options_(std::move(options)), catalogue_path_(kCataloguePath) {
   if (sodium_init() < 0) std::abort();
 }
 
@@ -87,10 +90,19 @@ Server::~Server() { Stop(); }
 
 bool Server::Start(int port, std::string* error) {
   if (running_) return true;
-  // Prices come from the catalogue the content folder serves, when there is one.
+  // Prices come from the catalogue the content folder serves, when there is one: the file its
+  // index names, else the one at the fixed path.
+  std::string index_error;
+  std::optional<ContentIndex> index = ReadContentIndex(options_.content_dir, &index_error);
+  if (!index && !index_error.empty()) {
+    if (error) *error = index_error;
+    return false;
+  }
+  catalogue_path_ = index ? index->catalogue_path : std::string(kCataloguePath);
   CatalogueItems catalogue;
-  std::filesystem::path catalogue_file = options_.content_dir / kCatalogueFile;
-  if (!options_.content_dir.empty() && std::filesystem::exists(catalogue_file)) {
+  std::filesystem::path catalogue_file =
+      index ? index->catalogue_file : options_.content_dir / kCatalogueFile;
+  if (!options_.content_dir.empty() && (index || std::filesystem::exists(catalogue_file))) {
     if (!LoadCatalogueItems(catalogue_file, &catalogue, error)) return false;
     Log("priced " + std::to_string(catalogue.items.size()) + " items from the catalogue");
   }
@@ -385,15 +397,22 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
 }
 
 Response Server::ServeContent(const Request& request) {
-  std::filesystem::path path = options_.content_dir;
+  // Decoded segments are joined back into an address path, so none may carry a separator or a
+  // query mark, and nothing may climb out of the folder. An empty segment is left to the layout: a
+  // bundle address without a platform name has one.
+  std::string address;
   for (const std::string& segment : request.segments) {
-    // Each segment must be a plain name: nothing that climbs out of the folder.
-    if (segment.empty() || segment == "." || segment == ".." ||
-        segment.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    if (segment == "." || segment == ".." ||
+        segment.find_first_of(std::string_view("/\\?#\0", 5)) != std::string::npos) {
       return BadRequest("bad content path");
     }
-    path /= segment;
+    address += '/';
+    address += segment;
   }
+  if (request.segments.empty()) return NotFound();
+  std::optional<std::filesystem::path> relative_file = content::ResolveContentPath(address);
+  if (!relative_file) return BadRequest("bad content path");
+  std::filesystem::path path = options_.content_dir / *relative_file;
   if (options_.content_dir.empty()) return NotFound();
   std::error_code error;
   auto root = std::filesystem::weakly_canonical(options_.content_dir, error);

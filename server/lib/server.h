@@ -111,6 +111,9 @@ class Server {
   int port() const { return port_; }
   bool running() const { return running_; }
   const ServerOptions& options() const { return options_; }
+  // The catalogue's address path the configuration names: the content index's, or the fixed
+  // path when the content folder has no index. Set by Start.
+  const std::string& catalogue_path() const { return catalogue_path_; }
 
   // ---- test control ----
   void InjectFault(const std::string& route, Fault fault);
@@ -178,6 +181,7 @@ class Server {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
+  std::string catalogue_path_;
   std::atomic<bool> running_{false};
   std::atomic<bool> maintenance_{false};
   std::atomic<bool> force_update_{false};
