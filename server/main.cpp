@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
     std::cerr << "quillora-server: " << error << "\n";
     return 1;
   }
-  std::cout << "quillora-server listening on 127.0.0.1:" << server.port() << std::endl;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   while (!g_stop) {

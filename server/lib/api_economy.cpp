@@ -119,7 +119,8 @@ Response AdmobReward(Server& s, Request& r) {
   } else {
     return BadRequest("unknown reward");
   }
-  return Changed();
+  // The client keeps only the counters it is answered.
+  return Changed(ChangeJson(*user));
 }
 
 Response PendingMalls(Server&, Request&) {

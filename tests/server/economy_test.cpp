@@ -96,5 +96,61 @@ TEST_F(EconomyTest, FiveDayGiftsDailySpinsAndRewardedAds) {
   EXPECT_TRUE(Json(pending->body)["webgl"].IsArray());
 }
 
+TEST_F(EconomyTest, RewardedAdAnswersTheCountersAfterTheGrant) {
+  struct Case {
+    const char* kind;
+    int32_t spins;
+    int32_t tokens;
+    int32_t energy;
+  };
+  const Case cases[] = {{"spins", 1, 0, 0}, {"tokens", 0, 5, 0}, {"energy", 0, 0, 10}};
+  const std::string id = std::to_string(guest_.user_id);
+  const std::string ads = "/api/v1/app/admobads?buildVersion=1&api_token=" + guest_.token;
+  for (const Case& c : cases) {
+    // Distinct values, so an answer of defaults or of the wrong counter shows.
+    SetStats(321, 98765, 4321);
+    server_->WithWorld([&](World& world) {
+      auto& stats = *world.FindUser(guest_.user_id)->Stats;
+      stats.CoinBalance = 77;
+      stats.Spins = 11;
+      stats.Tokens = 22;
+      stats.Energy = 33;
+    });
+    auto result = Post(ads, {{"puid", id + "&guest-" + c.kind}, {"pc", c.kind}});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200) << c.kind;
+    auto answer = Json(result->body);
+    ASSERT_TRUE(answer.IsObject() && answer.HasMember("ChangeItems")) << result->body;
+    const auto& items = answer["ChangeItems"];
+    ASSERT_TRUE(items.IsObject()) << result->body;
+    for (const char* name :
+         {"Credit", "Coins", "CoinBalance", "Spins", "Tokens", "Energy", "Experience"}) {
+      ASSERT_TRUE(items.HasMember(name) && items[name].IsNumber()) << name << " " << result->body;
+    }
+    server_->WithWorld([&](World& world) {
+      const auto& after = *world.FindUser(guest_.user_id)->Stats;
+      EXPECT_EQ(after.Spins, 11 + c.spins) << c.kind;
+      EXPECT_EQ(after.Tokens, 22 + c.tokens) << c.kind;
+      EXPECT_EQ(after.Energy, 33 + c.energy) << c.kind;
+      EXPECT_EQ(items["Credit"].GetInt(), after.Credit) << c.kind;
+      EXPECT_EQ(items["Coins"].GetInt64(), after.Coins) << c.kind;
+      EXPECT_EQ(items["CoinBalance"].GetInt64(), after.CoinBalance) << c.kind;
+      EXPECT_EQ(items["Spins"].GetInt(), after.Spins) << c.kind;
+      EXPECT_EQ(items["Tokens"].GetInt(), after.Tokens) << c.kind;
+      EXPECT_EQ(items["Energy"].GetInt(), after.Energy) << c.kind;
+      EXPECT_EQ(items["Experience"].GetInt(), after.Experience) << c.kind;
+    });
+  }
+  // A refused report grants nothing and answers no counters.
+  auto refused = Post(ads, {{"puid", id + "&guest-gems"}, {"pc", "gems"}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_FALSE(Json(refused->body).HasMember("ChangeItems"));
+  auto stats = ReadUser()->Stats;  // as the energy case left them
+  EXPECT_EQ(stats->Spins, 11);
+  EXPECT_EQ(stats->Tokens, 22);
+  EXPECT_EQ(stats->Energy, 43);
+}
+
 }  // namespace
 }  // namespace server::testing

@@ -261,12 +261,10 @@ TEST_F(TourEndToEndTest, StoreFloorAndEconomy) {
       on_error)));
   ASSERT_TRUE(rewarded);
   EXPECT_EQ(WorldCounters(me_.user_id).spins, spins_before_ad + 1);
-  if (ad_counters) {
-    ASSERT_NO_FATAL_FAILURE(Apply(ad_counters));
-  } else {
-    // The server's answer carries no counters: the player is read again.
-    ASSERT_NO_FATAL_FAILURE(Refresh());
-  }
+  // The answer itself must carry the granted counters; no re-read hides a stale answer.
+  ASSERT_NE(ad_counters, nullptr);
+  EXPECT_EQ(Counters::Of(*ad_counters), WorldCounters(me_.user_id));
+  ASSERT_NO_FATAL_FAILURE(Apply(ad_counters));
   ExpectCountersAgree("a rewarded ad");
 
   // A store purchase reported with a signed receipt, blocking this thread: the server answers on
