@@ -3,28 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/game_object.h"
-#include "engine/core/scene.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/progress/progress_checker.h"
-#include "game/net/settings.h"
-#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/store_seams.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/game/net/net_test_support.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/game/e2e/e2e_world.h"
 
 namespace game {
 namespace {
@@ -44,69 +31,7 @@ class RecordingStoreFloor : public shell::StoreGameObjectLink {
   int calls = 0;
 };
 
-server::ServerOptions ServerOptions() {
-  server::ServerOptions options;
-  options.seed = 11;
-  options.fast_password_hashing = true;
-  return options;
-}
-
-class StartUpEndToEndTest : public ::testing::Test {
- protected:
-  StartUpEndToEndTest()
-      : server_(ServerOptions()),
-        client_(std::make_unique<engine::HttpClient>(
-            engine_, std::make_shared<engine::CurlHttpTransport>())),
-        sdk_scope_(&sdk_) {}
-
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.Start(0, &error)) << error;
-    net::ClientConfig config = net::testing::TestConfig();
-    config.default_api_host = "http://127.0.0.1:" + std::to_string(server_.port());
-    config.default_cdn_host = config.default_api_host;
-    config_ = std::make_unique<net::ScopedClientConfig>(config);
-    sdk_.SetAppId("111");
-    net::UrlManager::ResetInstance();
-    engine_.scenes().Register("Persistent", [this](engine::Scene&) {
-      engine::GameObject* object = engine::GameObject::Create("GameManager");
-      manager_ = object->AddComponent<shell::GameManager>();
-      manager_->SetSceneControlsManager(&scene_controls_);
-    });
-    engine_.scenes().Register("Home", [](engine::Scene&) {});
-    engine_.scenes().LoadBoot("Persistent");
-  }
-
-  void TearDown() override {
-    net::UrlManager::ResetInstance();
-    // Closes the client's kept-alive connections first, so the server stops at once.
-    client_.reset();
-    server_.Stop();
-  }
-
-  // Frames until `done`; the real transport needs wall time between them.
-  bool TickUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-      engine_.Tick(net::testing::kFrame);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-  bool Run(engine::Routine routine) {
-    engine::RoutineHandle handle = manager_->StartRoutine(std::move(routine));
-    return TickUntil([&] { return !handle.is_running(); });
-  }
-
-  server::Server server_;
-  engine::Engine engine_;
-  std::unique_ptr<engine::HttpClient> client_;
-  net::testing::AuthStores stores_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  shell::testing::FakeSceneControls scene_controls_;
-  shell::GameManager* manager_ = nullptr;
-};
+using StartUpEndToEndTest = e2e::EndToEndTest;
 
 TEST_F(StartUpEndToEndTest, GuestRegistersLogsInLoadsPollsAndMeetsMaintenance) {
   int registered = 0, logged_in = 0, loaded = 0, failed = 0;
