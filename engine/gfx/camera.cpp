@@ -100,18 +100,47 @@ void Camera::Render(Texture2D* into) {
   Rasteriser::RunPass(*target, list.passes().front());
 }
 
+namespace {
+std::vector<Camera*>& CameraList() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+Camera::~Camera() { Unlist(); }
+
+void Camera::OnEnable() {
+  std::vector<Camera*>& cameras = CameraList();
+  if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) cameras.push_back(this);
+}
+
+void Camera::OnDisable() { Unlist(); }
+
+void Camera::Unlist() {
+  std::vector<Camera*>& cameras = CameraList();
+  cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
+std::vector<Camera*> Camera::EnabledCameras() {
+  std::vector<Camera*> out;
+  for (Camera* c : CameraList()) {
+    if (c->is_active_and_enabled() && !c->game_object().is_destroyed()) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    return a->game_object().creation_index() < b->game_object().creation_index();
+  });
+  return out;
+}
+
 Camera* Camera::main() {
-  for (Camera* c : GameObject::FindObjectsOfType<Camera>()) {
-    if (c->is_active_and_enabled() && c->game_object().CompareTag("MainCamera")) return c;
+  for (Camera* c : EnabledCameras()) {
+    if (c->game_object().CompareTag("MainCamera")) return c;
   }
   return nullptr;
 }
 
 std::vector<Camera*> Camera::AllCameras() {
-  std::vector<Camera*> out;
-  for (Camera* c : GameObject::FindObjectsOfType<Camera>()) {
-    if (c->is_active_and_enabled()) out.push_back(c);
-  }
+  std::vector<Camera*> out = EnabledCameras();
   std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
     bool ta = a->target_texture_ != nullptr, tb = b->target_texture_ != nullptr;
     if (ta != tb) return ta;

@@ -70,7 +70,16 @@ class Camera : public Component {
   // then by creation.
   static std::vector<Camera*> AllCameras();
 
+  ~Camera() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  // Enabled cameras by creation, kept as they are enabled and disabled so the
+  // per-frame look-ups need not scan every component.
+  static std::vector<Camera*> EnabledCameras();
+  void Unlist();
+
   // View space: x right, y up, depth along +z.
   Vector3 WorldToView(Vector3 world) const;
   Vector3 ViewToWorld(Vector3 view) const;
