@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/message_handlers.h"
 #include "engine/core/log.h"
+#include "game/avatar/avatar_draggable_asset.h"
 #include "tests/game/avatar/avatar_test_support.h"
 
 namespace game::avatar {
@@ -303,6 +305,35 @@ TEST_F(DressingTest, SavedMakeupGoesIntoThePlayersRecordWithTheTimeOfSaving) {
   EXPECT_EQ(*(*entry)->get("version"), 2);
   EXPECT_EQ(*(*entry)->get("expires"), 1'700'000'000);
   EXPECT_FALSE(manager->User()->Avatar->Makeup->contains("110"));  // no eyeshadow entry yet
+}
+
+TEST_F(DressingTest, TheOffsetToolMakesOnePieceDraggableAndReportsItsOffsets) {
+  auto top = AddItem(900111, 504, {{201, 1}, {202, 1}});
+  engine::GameObject* zoom_object = engine::GameObject::Create("Zoom");
+  auto* zoom = zoom_object->AddComponent<engine::MessageHandlers>();
+  avatar->avatarZoom = zoom;
+  avatar->DressAll(Avatar({900111}));
+  std::vector<std::tuple<int32_t, int32_t, float, float>> reported;
+  auto subscription = avatar->ItemAssetOffsetsChanged.SubscribeScoped(
+      [&](int32_t item, int32_t asset, float x, float y) {
+        reported.emplace_back(item, asset, x, y);
+      });
+  const model::ItemAsset& sleeve = *(*top->Assets())[2];
+  avatar->MakeDraggable(*top, sleeve);
+  AvatarAsset* piece = PiecesOf(*avatar, top->Id, 202)[0];
+  auto* drag = piece->game_object().GetComponent<AvatarDraggableAsset>();
+  ASSERT_NE(drag, nullptr);
+  EXPECT_NE(piece->game_object().GetComponent<engine::BoxCollider2D>(), nullptr);
+  EXPECT_EQ(PiecesOf(*avatar, top->Id, 201)[0]->game_object().GetComponent<AvatarDraggableAsset>(),
+            nullptr);
+  EXPECT_FALSE(zoom->enabled());
+  avatar->OnItemDragged(top->Id, sleeve.Id, 1.5f, -2.25f);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_tuple(top->Id, sleeve.Id, 1.5f, -2.25f));
+  avatar->MakeNonDraggable(*top, sleeve);
+  Tick();
+  EXPECT_EQ(piece->game_object().GetComponent<AvatarDraggableAsset>(), nullptr);
+  EXPECT_TRUE(zoom->enabled());
 }
 
 }  // namespace

@@ -140,5 +140,18 @@ TEST_F(PetTest, UndressKeepsTheSkinAndTakeOffRemovesOneCategory) {
   EXPECT_EQ(puppy->BodyAssets.size(), 19u);
 }
 
+TEST_F(PetTest, ClothesBeforeAnySkinWaitForTheBodyAndAreDrawnOnIt) {
+  auto shirt = AddItem(900221, 1101, {{1503, 1}}, testing::Type::KittyClothing);
+  avatar->Dress(shirt, 1);
+  EXPECT_FALSE(kitty->_kittyBodyController);
+  EXPECT_TRUE(kitty->GetItems().empty());  // nothing to report without a skin
+  auto skin = AddItem(8334, 1001, {{1403, 1}}, testing::Type::KittyPart);
+  avatar->Dress(skin, 1);
+  EXPECT_EQ(kitty->GetItems(), (std::vector<int32_t>{8334, 900221}));
+  int drawn = 0;
+  for (const auto& piece : kitty->BodyAssets) drawn += piece->itemId == shirt->Id;
+  EXPECT_EQ(drawn, 1);
+}
+
 }  // namespace
 }  // namespace game::avatar
