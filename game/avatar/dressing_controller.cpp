@@ -100,7 +100,6 @@ void DressingController::OnDisable() {
 }
 
 void DressingController::OnDestroy() {
-  *alive_ = false;
   if (kittyDressingController) kittyDressingController->Undress();
   if (puppyDressingController) puppyDressingController->Undress();
   BodyAssetList all = _bodyAssets;

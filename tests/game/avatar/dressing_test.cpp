@@ -336,5 +336,23 @@ TEST_F(DressingTest, TheOffsetToolMakesOnePieceDraggableAndReportsItsOffsets) {
   EXPECT_TRUE(zoom->enabled());
 }
 
+TEST_F(DressingTest, OnlyThePlayersOwnAvatarFollowsSavesAndMakeup) {
+  AddItem(900121, 504, {{201, 1}});
+  AddItem(900122, 604, {{101, 1}, {101, 6}});
+  DressingController* own = MakeAvatar(false, true);
+  own->DressAll(Avatar({900122}));
+  avatar->DressAll(Avatar({900122}));
+  manager->EmitAfterAvatarSaved(Avatar({900121, 900122}));
+  EXPECT_EQ(PiecesOf(*own, 900121).size(), 1u);
+  EXPECT_TRUE(PiecesOf(*avatar, 900121).empty());
+  manager->EmitAfterAvatarMakeupApplied(1606, 6);
+  EXPECT_EQ(own->GetLipsVersion(), 6);
+  EXPECT_EQ(avatar->GetLipsVersion(), 1);
+  // Inactive, it stops following.
+  own->game_object().SetActive(false);
+  manager->EmitAfterAvatarMakeupApplied(1606, 1);
+  EXPECT_EQ(own->GetLipsVersion(), 6);
+}
+
 }  // namespace
 }  // namespace game::avatar
