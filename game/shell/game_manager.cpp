@@ -161,6 +161,7 @@ bool GameManager::IsAbleToJoinFashionShow() const {
 void GameManager::LogOut() {
   ClearCachedWardrobeItems();
   net::Auth::LogOut();
+  LoggedOut.Raise();
   ChangeScene(model::GameScene::Login);
 }
 

@@ -110,6 +110,9 @@ class GameManager : public engine::Component,
   engine::Event<model::Shared<model::UserAvatar>> AfterAvatarSaved;
   engine::Event<int32_t, int64_t> AfterAvatarMakeupApplied;  // category, version
   engine::Event<bool> UsersVipStatusChanged;
+  // Raised by LogOut once the stored identity is gone, before the change to "Login": what the
+  // run keeps for one player (the friends list) is dropped here.
+  engine::Event<> LoggedOut;
 
   // Item ids the closet keeps between its openings; none at start.
   model::Shared<model::List<int32_t>> CachedWardrobeItems;
