@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -151,6 +152,26 @@ class GameManager : public engine::Component,
   void OpenFashionShowView(std::string_view show_id);
   void SetPersonalizedAdsForUser(bool is_enabled);
   void OpenVipClubPopup();
+
+  // ---- entry points the web build's host page calls by name, and its two calls out to the page
+  // (game/shell/platform/game_manager_webgl.cpp) -------------------------------------------------
+  void SetUserId(const std::string& user_id);
+  // Stores the token; while the log-in scene is loaded its loading starts.
+  void SetAccessToken(const std::string& access_token);
+  // Taken only for the scheme and host of a configured API host.
+  void SetApiURL(const std::string& api_url);
+  void SetAdsAvailable(const std::string& value);
+  void SetFPSDebugVisible(const std::string& value);
+  void SetGameLaunchStoreId(const std::string& store_id);
+  void SetGameLaunchFashionShowId(const std::string& show_id);
+  void SetGameLaunchLookBookId(const std::string& look_book_id);
+  void PauseGame();
+  void ResumeGame();
+  void PlatformCallbackSuccess(const std::string& json);
+  void PlatformCallbackFailure(const std::string& json);
+  void CaptureAllKeyboardInput(const std::string& text);
+  void WebglShowRewardedVideo(const std::string& json);
+  void WebglPlatformInvite(const std::string& json);
 
   // ---- what the request frame needs ----------------------------------------------------------
   void StartRunLongRoutine(engine::Routine routine) override;

@@ -1,10 +1,8 @@
 #include "game/shell/platform/deep_links_manager.h"
 
 #include <cctype>
-#include <charconv>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -16,6 +14,7 @@
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
+#include "game/shell/decimal_text.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/system_message_seam.h"
 #include "platform/deep_links/deep_link_source.h"
@@ -24,15 +23,6 @@ namespace game::shell {
 namespace {
 
 DeepLinksManager* instance = nullptr;
-
-template <class T>
-std::optional<T> ParseDecimal(std::string_view text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
