@@ -27,7 +27,11 @@ std::string_view DependencyStatusName(DependencyStatus status) {
   return "UnavailableOther";
 }
 
-AnalyticsService* AnalyticsService::Current() { return current_service; }
+AnalyticsService* AnalyticsService::Current() {
+  if (current_service != nullptr) return current_service;
+  static LocalAnalyticsService process_service;
+  return &process_service;
+}
 void AnalyticsService::SetCurrent(AnalyticsService* service) { current_service = service; }
 
 LocalAnalyticsService::~LocalAnalyticsService() {

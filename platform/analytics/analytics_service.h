@@ -39,7 +39,7 @@ class AnalyticsService {
   virtual void LogEvent(std::string_view name) = 0;
   virtual void SetUserProperty(std::string_view name, std::string_view value) = 0;
 
-  // The service of this run; none until the platform layer sets one.
+  // The service of this run: the one set, else the process's local stand-in (whose check passes).
   static AnalyticsService* Current();
   static void SetCurrent(AnalyticsService* service);
 };

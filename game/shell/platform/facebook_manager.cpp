@@ -38,6 +38,15 @@ FacebookManager* FacebookManager::Instance() { return instance; }
 
 void FacebookManager::Awake() {
   instance = this;
+  SubscribeToLogOut();
+}
+
+void FacebookManager::Start() {
+  // The run-long object may have woken after this one.
+  if (!log_out_subscription_.active()) SubscribeToLogOut();
+}
+
+void FacebookManager::SubscribeToLogOut() {
   if (GameManager* game_manager = GameManager::Instance()) {
     log_out_subscription_ = game_manager->LoggedOut.SubscribeScoped([] { DropFriendsCache(); });
   }

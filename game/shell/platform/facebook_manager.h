@@ -26,6 +26,7 @@ class FacebookManager : public engine::Component {
   static FacebookManager* Instance();
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   // A routine the caller starts. `on_done` receives the friends list, never none: the cached one
@@ -48,6 +49,8 @@ class FacebookManager : public engine::Component {
   static void OnHideUnity(bool game_shown);
 
  private:
+  void SubscribeToLogOut();
+
   engine::ScopedSubscription log_out_subscription_;
 };
 
