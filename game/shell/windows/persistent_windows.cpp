@@ -59,6 +59,7 @@ ui::WindowParts ModalSkeleton(engine::Transform* parent, const char* name, engin
        {"OnOpenClipStarted", "OnOpenClipFinished", "OnCloseClipStarted", "OnCloseClipFinished"}) {
     handlers.Unregister(hook);
   }
+  FadeWholeFrame(parts);
   auto* event = parts.frame->AddComponent<ModalWindowEvent>();
   event->blockRaycast = &parts.blocker->game_object();
   parts.blocker->game_object().SetTag("BlockRaycast");

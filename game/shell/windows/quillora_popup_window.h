@@ -62,6 +62,10 @@ class QuilloraPopupWindow : public engine::Component {
   engine::EventToken blocker_token_;
 };
 
+// The window's clips fade its whole frame (the frame's fading group), not only the frame's own
+// picture, so a group faded out at the end of a close comes back with the next opening.
+void FadeWholeFrame(const ui::WindowParts& parts);
+
 // On a modal window's animated object: the end of its closing clip hides it.
 class ModalWindowEvent : public engine::Component {
  public:

@@ -89,6 +89,8 @@ TEST_F(DialogsTest, NotEnoughDialogByResource) {
     ASSERT_TRUE(world_.player.Tap("TestScreen/" + std::string(model::EnumName(c.type))));
     ASSERT_TRUE(world_.StepUntilOpen(dialogs().ModalWindowAnimator.get()));
     EXPECT_EQ(Title(), c.title);
+    EXPECT_FLOAT_EQ(frame()->GetComponent<engine::CanvasGroup>()->alpha(), 1.0f)
+        << "a dialog opened again is drawn again";
     EXPECT_EQ(world_.player.TextAt(std::string(kFrame) + "/Content/Question"),
               "Do you want to get more?");
     EXPECT_EQ(world_.player.TextAt(std::string(kFrame) + "/Content/ActionButton"), "Enter Shop");
