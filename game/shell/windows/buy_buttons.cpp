@@ -200,12 +200,9 @@ void BuyItemForFriendButton::OnButtonClick() {
         overlay->Hide();
         PopupsWindowManager* popups = PopupsWindowManager::Instance();
         if (!self || !popups) return;
-        SingleFriendsSelectorData data;
-        data.item = item;
-        data.title = "Up for grabs!";
-        data.message = "Buy this <color=#ff00ffff>" + NameOf(*item) + "</color> for your friend";
-        data.item_call_to_action = "SEND";
-        if (answer && answer->data) data.excluded_friends = *answer->data;
+        SingleFriendsSelectorData data = UpForGrabs(
+            item, "Buy this <color=#ff00ffff>" + NameOf(*item) + "</color> for your friend",
+            answer);
         data.on_user_selected = [self](std::shared_ptr<model::FbUser> user) {
           if (self) self->FriendChosen(std::move(user));
         };
@@ -216,8 +213,7 @@ void BuyItemForFriendButton::OnButtonClick() {
       },
       [overlay] {
         overlay->Hide();
-        ShowSystemMessage("Unable to get friends without the item. Please try again later.",
-                          model::SystemMessageType::Info);
+        ShowSystemMessage(kFriendsLookUpFailed, model::SystemMessageType::Info);
       }));
 }
 

@@ -31,6 +31,18 @@ std::string ClosetGiftNotice(int32_t item_id) {
   return engine::json::Write(notice);
 }
 
+SingleFriendsSelectorData UpForGrabs(
+    std::shared_ptr<model::Item> item, std::string message,
+    const std::shared_ptr<model::JsonStringDataListResponse>& owners) {
+  SingleFriendsSelectorData data;
+  data.item = std::move(item);
+  data.title = "Up for grabs!";
+  data.message = std::move(message);
+  data.item_call_to_action = "SEND";
+  if (owners && owners->data) data.excluded_friends = *owners->data;
+  return data;
+}
+
 void ItemPreviewQuilloraPopup::Awake() { game_manager_ = GameManager::Instance(); }
 
 void ItemPreviewQuilloraPopup::OnEnable() {
@@ -108,13 +120,10 @@ void ItemPreviewQuilloraPopup::OfferGift() {
         overlay->Hide();
         PopupsWindowManager* popups = PopupsWindowManager::Instance();
         if (!self || !popups) return;
-        SingleFriendsSelectorData data;
-        data.item = item;
-        data.title = "Up for grabs!";
-        data.message =
-            "Send this <color=#ff00ffff>" + NameOf(*item) + "</color> to your friends. Choose one";
-        data.item_call_to_action = "SEND";
-        if (answer && answer->data) data.excluded_friends = *answer->data;
+        SingleFriendsSelectorData data = UpForGrabs(
+            item,
+            "Send this <color=#ff00ffff>" + NameOf(*item) + "</color> to your friends. Choose one",
+            answer);
         data.on_user_selected = [self](std::shared_ptr<model::FbUser> user) {
           if (self) self->FriendChosen(std::move(user));
         };
@@ -123,8 +132,7 @@ void ItemPreviewQuilloraPopup::OfferGift() {
       },
       [overlay] {
         overlay->Hide();
-        ShowSystemMessage("Unable to get friends without the item. Please try again later.",
-                          model::SystemMessageType::Info);
+        ShowSystemMessage(kFriendsLookUpFailed, model::SystemMessageType::Info);
       }));
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
@@ -25,6 +26,14 @@ class ItemPreview;
 // The record that tells a friend about a gift ("gift_give", "abandoned", the item, the sender),
 // as JSON text.
 std::string ClosetGiftNotice(int32_t item_id);
+
+// What the single friend selector is handed for giving `item` away: the title "Up for grabs!",
+// `message`, the caption "SEND", and the friends the look-up found owning it already left out.
+SingleFriendsSelectorData UpForGrabs(
+    std::shared_ptr<model::Item> item, std::string message,
+    const std::shared_ptr<model::JsonStringDataListResponse>& owners);
+inline constexpr std::string_view kFriendsLookUpFailed =
+    "Unable to get friends without the item. Please try again later.";
 
 class ItemPreviewQuilloraPopup : public QuilloraPopupWindow {
  public:

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/anim/animator.h"
-#include "engine/anim/message_handlers.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite_atlas.h"
 #include "engine/core/game_object.h"
@@ -54,11 +53,6 @@ ui::WindowParts ModalSkeleton(engine::Transform* parent, const char* name, engin
   ui::WindowParts parts = ui::BuildWindow(parent, name, "", size);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
-  engine::MessageHandlers& handlers = engine::MessageHandlers::On(*parts.frame);
-  for (const char* hook :
-       {"OnOpenClipStarted", "OnOpenClipFinished", "OnCloseClipStarted", "OnCloseClipFinished"}) {
-    handlers.Unregister(hook);
-  }
   FadeWholeFrame(parts);
   auto* event = parts.frame->AddComponent<ModalWindowEvent>();
   event->blockRaycast = &parts.blocker->game_object();
@@ -69,17 +63,27 @@ ui::WindowParts ModalSkeleton(engine::Transform* parent, const char* name, engin
   return parts;
 }
 
-ModalWindowManager* BuildDialog(engine::Transform* canvas) {
-  ui::WindowParts parts = ModalSkeleton(canvas, "Dialog", {680, 400});
-  // Woken once its parts are set, so it wires its buttons from the start.
+// The manager of a modal window on its skeleton, with the parts both managers share. It wakes when
+// the caller switches the root on again, once every part is set, so it wires its buttons at once.
+template <class Manager>
+Manager* ModalManager(engine::Transform* canvas, const char* name, engine::Vector2 size,
+                      ui::WindowParts* parts_out) {
+  ui::WindowParts parts = ModalSkeleton(canvas, name, size);
   parts.root->SetActive(false);
-  auto* manager = parts.root->AddComponent<ModalWindowManager>();
+  auto* manager = parts.root->AddComponent<Manager>();
   manager->BlockRaycast = &parts.blocker->game_object();
   manager->BlockRaycastButton = parts.blocker_button;
   manager->DialogueObject = parts.frame;
   manager->Label = parts.title;
   manager->CloseButton = parts.close_button;
   manager->ModalWindowAnimator = parts.animator;
+  *parts_out = parts;
+  return manager;
+}
+
+ModalWindowManager* BuildDialog(engine::Transform* canvas) {
+  ui::WindowParts parts;
+  auto* manager = ModalManager<ModalWindowManager>(canvas, "Dialog", {680, 400}, &parts);
   manager->iconsSpriteAtlas = DialogIcons();
   engine::Image* icon =
       ui::Icon(parts.content, "Icon", nullptr, Anchor::kTopLeft, {8, -8}, {104, 104});
@@ -100,15 +104,8 @@ ModalWindowManager* BuildDialog(engine::Transform* canvas) {
 }
 
 InfoWindowManager* BuildInfoWindow(engine::Transform* canvas) {
-  ui::WindowParts parts = ModalSkeleton(canvas, "InfoWindow", {520, 380});
-  parts.root->SetActive(false);
-  auto* manager = parts.root->AddComponent<InfoWindowManager>();
-  manager->BlockRaycast = &parts.blocker->game_object();
-  manager->BlockRaycastButton = parts.blocker_button;
-  manager->DialogueObject = parts.frame;
-  manager->Label = parts.title;
-  manager->CloseButton = parts.close_button;
-  manager->ModalWindowAnimator = parts.animator;
+  ui::WindowParts parts;
+  auto* manager = ModalManager<InfoWindowManager>(canvas, "InfoWindow", {520, 380}, &parts);
   engine::Image* icon =
       ui::Icon(parts.content, "Icon", nullptr, Anchor::kCenter, {0, 0}, {200, 200});
   icon->SetPreserveAspect(true);

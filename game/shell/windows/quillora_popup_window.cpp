@@ -49,19 +49,7 @@ void QuilloraPopupWindow::Adopt(const ui::WindowParts& parts) {
   FadeWholeFrame(parts);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
-  engine::MessageHandlers& handlers = engine::MessageHandlers::On(*parts.frame);
-  for (const char* name :
-       {"OnOpenClipStarted", "OnOpenClipFinished", "OnCloseClipStarted", "OnCloseClipFinished"}) {
-    handlers.Unregister(name);
-  }
-  handlers.Register(
-      "OnOpenClipStarted", [this](int) { OnOpenClipStarted(); }, this);
-  handlers.Register(
-      "OnOpenClipFinished", [this](int) { OnOpenClipFinished(); }, this);
-  handlers.Register(
-      "OnCloseClipStarted", [this](int) { OnCloseClipStarted(); }, this);
-  handlers.Register(
-      "OnCloseClipFinished", [this](int) { OnCloseClipFinished(); }, this);
+  HookWindowClips(*parts.frame, this);
 }
 
 void QuilloraPopupWindow::AddCloseListeners() {
@@ -91,16 +79,20 @@ void ModalWindowEvent::OnCloseClipFinished() {
   if (canvasGroup) canvasGroup->SetAlpha(0);
 }
 
-void ModalWindowEvent::HookAnimationEvents() {
-  engine::MessageHandlers& handlers = engine::MessageHandlers::On(game_object());
-  handlers.Register(
-      "OnOpenClipStarted", [this](int) { OnOpenClipStarted(); }, this);
-  handlers.Register(
-      "OnOpenClipFinished", [this](int) { OnOpenClipFinished(); }, this);
-  handlers.Register(
-      "OnCloseClipStarted", [this](int) { OnCloseClipStarted(); }, this);
-  handlers.Register(
-      "OnCloseClipFinished", [this](int) { OnCloseClipFinished(); }, this);
+void ModalWindowEvent::HookAnimationEvents() { HookWindowClips(game_object(), this); }
+
+void DropWindowClipHooks(engine::GameObject& animated) {
+  engine::MessageHandlers& handlers = engine::MessageHandlers::On(animated);
+  for (const char* name :
+       {"OnOpenClipStarted", "OnOpenClipFinished", "OnCloseClipStarted", "OnCloseClipFinished"}) {
+    handlers.Unregister(name);
+  }
+}
+
+void RegisterWindowClipHook(engine::GameObject& animated, const char* name,
+                            std::function<void()> hook, engine::Component* owner) {
+  engine::MessageHandlers::On(animated).Register(
+      name, [hook = std::move(hook)](int) { hook(); }, owner);
 }
 
 }  // namespace game::shell

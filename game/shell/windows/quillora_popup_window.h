@@ -66,6 +66,11 @@ class QuilloraPopupWindow : public engine::Component {
 // picture, so a group faded out at the end of a close comes back with the next opening.
 void FadeWholeFrame(const ui::WindowParts& parts);
 
+// The four animation-event hooks of a window's clips on `animated`, calling `window`'s, in place of
+// any registered there before.
+template <class Window>
+void HookWindowClips(engine::GameObject& animated, Window* window);
+
 // On a modal window's animated object: the end of its closing clip hides it.
 class ModalWindowEvent : public engine::Component {
  public:
@@ -85,5 +90,24 @@ class ModalWindowEvent : public engine::Component {
   // Registers the four hooks on the object's animation events.
   void HookAnimationEvents();
 };
+
+// ---- implementation ----------------------------------------------------------------------------
+
+void DropWindowClipHooks(engine::GameObject& animated);
+void RegisterWindowClipHook(engine::GameObject& animated, const char* name,
+                            std::function<void()> hook, engine::Component* owner);
+
+template <class Window>
+void HookWindowClips(engine::GameObject& animated, Window* window) {
+  DropWindowClipHooks(animated);
+  RegisterWindowClipHook(
+      animated, "OnOpenClipStarted", [window] { window->OnOpenClipStarted(); }, window);
+  RegisterWindowClipHook(
+      animated, "OnOpenClipFinished", [window] { window->OnOpenClipFinished(); }, window);
+  RegisterWindowClipHook(
+      animated, "OnCloseClipStarted", [window] { window->OnCloseClipStarted(); }, window);
+  RegisterWindowClipHook(
+      animated, "OnCloseClipFinished", [window] { window->OnCloseClipFinished(); }, window);
+}
 
 }  // namespace game::shell
