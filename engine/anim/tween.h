@@ -17,6 +17,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class TweenRunner;
+class FrameClock;
 
 // How a tween with more than one pass plays them.
 enum class LoopType {
@@ -128,7 +129,12 @@ class TweenRunner {
   bool IsTweening(const GameObject* target) const;
   size_t active_count() const;
 
+  // Steps every tween. With a clock (the engine's runner has the frame clock) tweens are
+  // timed by its times, as the routine waits are; without, by the sums of these deltas.
   void Update(float delta_seconds, float unscaled_delta_seconds);
+  void SetClock(const FrameClock* clock) { clock_ = clock; }
+  // Seconds on the scaled or the unscaled clock.
+  double Now(bool unscaled) const;
 
  private:
   Tween Add(std::shared_ptr<internal::TweenState> state);
@@ -137,6 +143,9 @@ class TweenRunner {
 
   std::vector<std::shared_ptr<internal::TweenState>> tweens_;
   std::vector<std::shared_ptr<internal::TweenState>> added_;
+  const FrameClock* clock_ = nullptr;
+  double time_ = 0;
+  double unscaled_time_ = 0;
   uint64_t next_serial_ = 1;
   bool updating_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -18,13 +19,34 @@ Engine* g_current = nullptr;
 // A throwing hook is logged and the frame goes on.
 template <class Fn>
 void Guarded(const Component* component, const char* hook, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    LogError(std::string(hook) + " of '" + component->name() + "' failed: " + e.what());
-  } catch (...) {
-    LogError(std::string(hook) + " of '" + component->name() + "' failed");
+  GuardedCall([component, hook] { return std::string(hook) + " of '" + component->name() + "'"; },
+              std::forward<Fn>(fn));
+}
+
+const char* PhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::kMainThreadQueue:
+      return "main-thread queue";
+    case FramePhase::kDeliveries:
+      return "deliveries";
+    case FramePhase::kInput:
+      return "input";
+    case FramePhase::kUpdate:
+      return "update";
+    case FramePhase::kRoutines:
+      return "routines";
+    case FramePhase::kAnimation:
+      return "animation";
+    case FramePhase::kLateUpdate:
+      return "late update";
+    case FramePhase::kRender:
+      return "render";
+    case FramePhase::kEndOfFrame:
+      return "end of frame";
+    case FramePhase::kDestroy:
+      return "destroy";
   }
+  return "frame";
 }
 
 }  // namespace
@@ -80,10 +102,10 @@ void Engine::SetMonotonicClock(std::shared_ptr<MonotonicClock> clock) {
   has_last_tick_ = false;
 }
 
-SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn) {
+SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn, std::string name) {
   SystemId id = next_system_id_++;
   systems_[static_cast<int>(phase)].push_back(
-      std::make_unique<System>(System{id, std::move(fn), false}));
+      std::make_unique<System>(System{id, std::move(fn), std::move(name), false}));
   return id;
 }
 
@@ -107,7 +129,15 @@ void Engine::RunSystems(FramePhase phase) {
       any_removed = true;
       continue;
     }
-    if (system.fn) system.fn();
+    if (system.fn) {
+      GuardedCall(
+          [&system, phase] {
+            return system.name.empty()
+                       ? std::string("A system of the ") + PhaseName(phase) + " phase"
+                       : "The " + system.name + " system";
+          },
+          system.fn);
+    }
     any_removed |= system.removed;
   }
   if (any_removed) {
@@ -135,6 +165,11 @@ void Engine::Tick(float delta_seconds) {
     return;
   }
   in_frame_ = true;
+  // Whatever escapes below, the next frame must not be refused.
+  ScopeExit end_frame([this] {
+    in_frame_ = false;
+    phase_ = FramePhase::kDestroy;
+  });
   clock_.BeginFrame(delta_seconds);
 
   phase_ = FramePhase::kMainThreadQueue;
@@ -142,7 +177,7 @@ void Engine::Tick(float delta_seconds) {
   RunSystems(FramePhase::kMainThreadQueue);
 
   RunSystems(FramePhase::kDeliveries);
-  scenes_.ProcessPending();
+  GuardedCall("A scene request", [this] { scenes_.ProcessPending(); });
 
   RunSystems(FramePhase::kInput);
 
@@ -171,7 +206,6 @@ void Engine::Tick(float delta_seconds) {
   phase_ = FramePhase::kDestroy;
   RunDestroys();
   RunSystems(FramePhase::kDestroy);
-  in_frame_ = false;
 }
 
 void Engine::RunStarts() {

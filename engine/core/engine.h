@@ -85,7 +85,8 @@ class Engine {
   void SetMonotonicClock(std::shared_ptr<MonotonicClock> clock);
   RoutineScheduler& routines() { return routines_; }
 
-  SystemId AddSystem(FramePhase phase, std::function<void()> fn);
+  // `name` is for the log line when fn throws (it is logged; the frame goes on).
+  SystemId AddSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
   void RemoveSystem(SystemId id);
 
   // A routine that belongs to no component (stopped only by StopRoutine or shutdown).
@@ -119,6 +120,7 @@ class Engine {
   struct System {
     SystemId id;
     std::function<void()> fn;
+    std::string name;
     bool removed = false;
   };
   struct Invocation {
