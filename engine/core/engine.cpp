@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -283,6 +284,7 @@ void Engine::CancelInvokes(const Component* owner, std::string_view name, bool a
 }
 
 bool Engine::IsInvoking(const Component* owner, std::string_view name, bool any) const {
+  if (owner->is_destroyed()) return false;
   for (const auto& inv : invokes_) {
     if (!inv->cancelled && inv->owner == owner && (any || inv->name == name)) return true;
   }
@@ -296,7 +298,7 @@ GameObject* Engine::NewObject(std::string_view name, Transform* parent) {
   if (parent) {
     GameObject& parent_object = parent->game_object();
     object->transform_.parent_ = parent;
-    parent->children_.push_back(&object->transform_);
+    parent->AddChild(&object->transform_);
     object->scene_ = parent_object.scene_;
     object->active_in_hierarchy_ = parent_object.active_in_hierarchy_;
     if (parent_object.is_destroyed()) object->MarkTreeDestroyed();
@@ -408,9 +410,11 @@ void Engine::TeardownComponent(Component* c) {
   if (c->torn_down_) return;
   c->MarkDead();
   c->torn_down_ = true;
+  c->game_object_->has_torn_down_components_ = true;
   DisableIfEnabled(c);
   routines_.StopAll(c);
-  CancelInvokes(c, {}, true);
+  // Its Invokes are skipped from now on (the owner reads as destroyed) and dropped when it
+  // is freed: cancelling here would scan every Invoke for every component.
   if (c->awake_called_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
 }
 
@@ -433,7 +437,6 @@ void Engine::Teardown(GameObject* root) {
       c->MarkDead();
       DisableIfEnabled(c);
       routines_.StopAll(c);
-      CancelInvokes(c, {}, true);
     }
   }
   for (GameObject* object : tree) {
@@ -492,19 +495,34 @@ void Engine::FreeDestroyed() {
   std::erase_if(invokes_, [&freed](const std::unique_ptr<Invocation>& inv) {
     return inv->cancelled || freed(inv->owner);
   });
+  // The top of each freed tree is unlinked from what stays, one pass per parent and
+  // scene (erasing them one by one costs the square of their number).
+  std::vector<Transform*> parents;
+  std::vector<Scene*> scenes;
   for (const auto& object : objects_) {
     if (object->torn_down_) {
-      // Detach the top of each freed tree from what stays.
       Transform* parent = object->transform_.parent_;
       if (parent && !parent->game_object().torn_down_) {
-        parent->RemoveChild(&object->transform_);
+        if (!std::exchange(parent->dropping_children_, true)) parents.push_back(parent);
       } else if (!parent && object->scene_) {
-        object->scene_->RemoveRoot(object.get());
+        if (!std::exchange(object->scene_->dropping_roots_, true)) {
+          scenes.push_back(object->scene_);
+        }
       }
-    } else {
+    } else if (object->has_torn_down_components_) {
+      object->has_torn_down_components_ = false;
       std::erase_if(object->components_,
                     [](const std::unique_ptr<Component>& c) { return c->torn_down_; });
     }
+  }
+  auto freed_transform = [](const Transform* t) { return t->game_object().torn_down_; };
+  for (Transform* parent : parents) {
+    parent->dropping_children_ = false;
+    parent->DropChildren(freed_transform);
+  }
+  for (Scene* scene : scenes) {
+    scene->dropping_roots_ = false;
+    std::erase_if(scene->roots_, [](const GameObject* o) { return o->torn_down_; });
   }
   // Unique pointers moved out first so destructors that look at objects() see a sane list.
   std::vector<std::unique_ptr<GameObject>> dying;
