@@ -35,8 +35,12 @@ struct TweenState;
 // Handle to a tween. Setters return the handle for chaining and are meant to be
 // called right after the tween is made; a handle outliving its tween is inert.
 //
-// Timing: the delay runs before the first pass (or before every pass with
-// SetDelay(d, true)); the start value is read when the first pass begins. Each
+// Timing: tweens are timed by the frame clock from the moment they are made, the way
+// WaitForSeconds is: made during a frame, a tween first moves in the next one, and a pass
+// ends in the first frame whose clock reaches its start + delay + duration (so a tween
+// and a wait of the same length started together end in the same frame). The last step
+// of a pass sets its end value exactly. The delay runs before the first pass (or before
+// every pass with SetDelay(d, true)); the start value is read when the first pass begins. Each
 // update applies the value, then OnStep; the end of every pass calls OnLoop, the
 // end of the last pass then OnComplete and the completion message. An endless
 // restart or incremental loop calls OnComplete and the message after OnLoop at
