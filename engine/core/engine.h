@@ -68,7 +68,8 @@ class Engine {
   static Engine* CurrentOrNull();
 
   // One frame with a fixed delta (tests: 1/32 s), or with the delta measured on
-  // the monotonic clock since the previous Tick (capped).
+  // the monotonic clock since the previous Tick (capped). What the frame calls may
+  // throw; it is logged and the frame goes on (engine/core/guard.h says how).
   void Tick(float delta_seconds);
   void Tick();
   FramePhase phase() const { return phase_; }
