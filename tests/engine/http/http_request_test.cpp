@@ -1,6 +1,7 @@
 #include "engine/http/http_request.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/component.h"
@@ -332,6 +333,44 @@ TEST(HttpRequestWithoutClientTest, SendingWithoutAClientFailsCleanly) {
   EXPECT_TRUE(probe.resumed);
   EXPECT_EQ(probe.outcome, HttpOutcome::kConnectionError);
   EXPECT_FALSE(log.Contains("T0K"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A transport whose first Pump throws (a delivery gone wrong).
+class ThrowsOnce : public FakeHttpTransport {
+ public:
+  void Pump() override {
+    if (!thrown_) {
+      thrown_ = true;
+      throw std::runtime_error("boom");
+    }
+    FakeHttpTransport::Pump();
+  }
+
+ private:
+  bool thrown_ = false;
+};
+
+TEST(HttpDeliveryGuard, AThrowingDeliveryIsLoggedAndLaterOnesStillArrive) {
+  LogCapture log;
+  Engine engine;
+  auto transport = std::make_shared<ThrowsOnce>();
+  HttpClient client(engine, transport);
+  transport->Enqueue(FakeHttpAnswer::Ok("body", 2));
+  Holder* holder = GameObject::Create("holder")->AddComponent<Holder>();
+  HttpRequest request = HttpRequest::Get("https://example.test/a");
+  Probe probe;
+  holder->StartRoutine(SendAndRecord(&request, &probe));
+  for (int i = 0; i < 4; ++i) ASSERT_NO_THROW(engine.Tick(kFrame));
+  EXPECT_TRUE(probe.resumed);
+  EXPECT_EQ(probe.body, "body");
+  EXPECT_EQ(probe.resumed_frame, 3u);
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "The HTTP delivery system failed: boom"));
 }
 
 }  // namespace
