@@ -175,6 +175,7 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     bool game_replaced;
     bool user_replaced;
     size_t remote_logs;
+    bool store_replaced = false;
   };
   const std::string no_user = Encoded({{"game", testing::kGameJson},
                                        {"store", testing::kStoreJson},
@@ -191,6 +192,15 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
        false, 0},
       {"no user", FakeHttpAnswer::Ok(no_user), 1, 0, true, false, 0},
       {"no store", FakeHttpAnswer::Ok(no_store), 1, 0, true, true, 0},
+      // An unreadable show part fails the load and keeps the held show.
+      {"empty show", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "")), 1, 0, true, true, 0,
+       true},
+      {"show not JSON", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "<html>")), 1, 0, true,
+       true, 0, true},
+      {"null show", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "null")), 1, 0, true, true,
+       0, true},
+      {"show a list", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "[1]")), 1, 0, true,
+       true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +209,8 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     auto old_game = world.records.game;
     auto old_user = world.records.user;
     auto old_store = world.records.store;
+    auto old_show = std::make_shared<model::DictionaryFashionShow>();
+    world.records.fashion_show = old_show;
     world.transport->Enqueue(c.answer);
     world.RunToEnd(
         Net::RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
@@ -208,7 +220,8 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     EXPECT_EQ(world.game_manager.log_out_calls(), c.log_outs);
     EXPECT_EQ(world.records.game != old_game, c.game_replaced);
     EXPECT_EQ(world.records.user != old_user, c.user_replaced);
-    EXPECT_EQ(world.records.store, old_store);
+    EXPECT_EQ(world.records.store != old_store, c.store_replaced);
+    EXPECT_EQ(world.records.fashion_show, old_show);
     ASSERT_TRUE(world.records.user && world.records.store && world.records.game);
     EXPECT_EQ(world.RemoteLogOf("RequestGameAndUserAndStore").size(), c.remote_logs);
   }
