@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/time/clocks.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "tests/game/net/requests/requests_test_support.h"
@@ -225,6 +226,28 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     ASSERT_TRUE(world.records.user && world.records.store && world.records.game);
     EXPECT_EQ(world.RemoteLogOf("RequestGameAndUserAndStore").size(), c.remote_logs);
   }
+}
+
+TEST(StartUpFailureTest, AServerThatNeverAnswersFailsTheLoadAtTheExchangeLimit) {
+  RequestsWorld world;
+  auto clock = std::make_shared<engine::ManualMonotonicClock>(10);
+  world.transport->SetClock(clock);
+  world.transport->Enqueue(FakeHttpAnswer::Never());
+  Outcome outcome;
+  engine::RoutineHandle handle = world.Start(
+      Net::RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
+  world.Tick(5);
+  clock->Advance(59);
+  world.Tick(5);
+  EXPECT_EQ(outcome.failures, 0);
+  clock->Advance(1);
+  world.Tick(3);
+  EXPECT_EQ(outcome.failures, 1);
+  EXPECT_EQ(outcome.callbacks, 0);
+  ASSERT_FALSE(world.transport->sent().empty());
+  EXPECT_TRUE(world.transport->sent()[0].timed_out);
+  world.Tick(3);
+  EXPECT_FALSE(handle.is_running());
 }
 
 TEST(StartUpFailureTest, TransportFailurePostsTheClientsErrorText) {
