@@ -299,16 +299,63 @@ std::string_view MendText(std::string_view text, Rewriter& rewriter) {
   return rewriter.Result();
 }
 
+// Whether the text may hold a surrogate escape or a zero mantissa with an exponent, found with
+// memchr-speed searches so that most texts skip the token walk. Numbers beyond a double are left
+// to the parser, which refuses them.
+bool MayNeedMending(std::string_view text) {
+  for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
+    if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D') &&
+        HexDigit(text[at + 3]) >= 8) {
+      return true;
+    }
+  }
+  // An exponent after a zero digit, in what starts like a number token ("#a0e4" in a text does
+  // not).
+  auto exponent_of_zero = [&](size_t at) {
+    if (text[at - 1] != '0' && text[at - 1] != '.') return false;
+    if (at + 1 >= text.size() ||
+        !(IsDigit(text[at + 1]) || text[at + 1] == '+' || text[at + 1] == '-')) {
+      return false;
+    }
+    size_t start = at;
+    while (start > 0 && (IsDigit(text[start - 1]) || text[start - 1] == '.')) --start;
+    if (start > 0 && text[start - 1] == '-') --start;
+    if (start == 0) return true;
+    char before = text[start - 1];
+    return before == ':' || before == '[' || before == ',' || before == ' ' || before == '\n' ||
+           before == '\r' || before == '\t';
+  };
+  for (char e : {'e', 'E'}) {
+    for (size_t at = text.find(e, 1); at != std::string_view::npos; at = text.find(e, at + 1)) {
+      if (exponent_of_zero(at)) return true;
+    }
+  }
+  return false;
+}
+
+bool ParseAsIs(std::string_view text, rapidjson::Document& document) {
+  static constexpr char kEmpty[] = "";
+  // Iterative: nesting depth costs heap, not stack.
+  constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+  document.Parse<kFlags>(text.empty() ? kEmpty : text.data(), text.size());
+  return !document.HasParseError();
+}
+
 }  // namespace
 
 bool ParseDocument(std::string_view text, rapidjson::Document& document, std::string& error) {
-  static constexpr char kEmpty[] = "";
-  Rewriter rewriter(text);
-  std::string_view mended = MendText(text, rewriter);
-  // Iterative: nesting depth costs heap, not stack.
-  constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
-  document.Parse<kFlags>(mended.empty() ? kEmpty : mended.data(), mended.size());
-  if (!document.HasParseError()) return true;
+  bool parsed = false;
+  if (MayNeedMending(text)) {
+    Rewriter rewriter(text);
+    parsed = ParseAsIs(MendText(text, rewriter), document);
+  } else {
+    parsed = ParseAsIs(text, document);
+    if (!parsed && document.GetParseError() == rapidjson::kParseErrorNumberTooBig) {
+      Rewriter rewriter(text);
+      parsed = ParseAsIs(MendText(text, rewriter), document);
+    }
+  }
+  if (parsed) return true;
   error = "Invalid JSON text at offset ";
   error += std::to_string(document.GetErrorOffset());
   error += ": ";

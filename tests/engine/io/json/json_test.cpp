@@ -325,6 +325,11 @@ TEST(JsonGeneralReader, ZeroMantissaWithAnyExponentReadsAsZero) {
     ASSERT_TRUE(engine::json::ReadStrict(number, value));
     EXPECT_EQ(value, 0.0);
   }
+  // Texts that look like such numbers are left alone.
+  auto read = ReadGeneral(R"({"name": "0e40 [0e40] \\u0e40", "ratio": 0e40, "big": 5})");
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.sample.name, "0e40 [0e40] \\u0e40");
+  EXPECT_EQ(read.sample.big, 5);
 }
 
 TEST(JsonReaders, DeepNestingIsReadWithoutRecursion) {
