@@ -167,6 +167,19 @@ TEST_F(StartUpTest, ShowWithErrorRecordKeepsTheHeldShow) {
   EXPECT_EQ(world.game_manager.log_out_calls(), 0);
 }
 
+TEST_F(StartUpTest, ADeeplyNestedMemberCostsOnlyThatMember) {
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+  world.transport->Enqueue(FakeHttpAnswer::Ok(Encoded({{"game", testing::kGameJson},
+                                                       {"user", R"({"Stats": )" + deep + "}"},
+                                                       {"store", testing::kStoreJson},
+                                                       {"relations", testing::kRelationsJson},
+                                                       {"fashionShow", testing::kShowJson}})));
+  world.RunToEnd(Load());
+  EXPECT_EQ(outcome.callbacks, 1);
+  EXPECT_EQ(outcome.failures, 0);
+  EXPECT_EQ(world.records.fashion_show->Id, 31);
+}
+
 TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
   struct Case {
     const char* name;
@@ -184,8 +197,10 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
   const std::string no_store = Encoded({{"game", testing::kGameJson},
                                         {"user", testing::kUserJson},
                                         {"relations", testing::kRelationsJson}});
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
   const Case cases[] = {
       {"transport", FakeHttpAnswer::ConnectionError(testing::kConnectText), 1, 0, false, false, 1},
+      {"deeply nested answer", FakeHttpAnswer::Ok(deep), 1, 0, false, false, 0},
       {"status 500", FakeHttpAnswer::Status(500, testing::kBody2002), 1, 0, false, false, 1},
       {"error status", FakeHttpAnswer::Status(201, testing::kBody1006), 0, 1, false, false, 1},
       {"envelope", FakeHttpAnswer::Ok("<html>busy</html>"), 1, 0, false, false, 0},
