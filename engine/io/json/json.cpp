@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -183,20 +184,31 @@ class Rewriter {
     if (!out_.empty()) explicit_bzero(out_.data(), out_.size());
   }
   void Replace(size_t begin, size_t end, std::string_view with) {
-    if (!changed_) out_.reserve(text_.size() + 16);
     changed_ = true;
-    out_.append(text_.substr(copied_, begin - copied_));
-    out_.append(with);
+    Append(text_.substr(copied_, begin - copied_));
+    Append(with);
     copied_ = end;
   }
   std::string_view Result() {
     if (!changed_) return text_;
-    out_.append(text_.substr(copied_));
+    Append(text_.substr(copied_));
     copied_ = text_.size();
     return out_;
   }
 
  private:
+  // Grows by hand so that no copy is freed unwiped.
+  void Append(std::string_view part) {
+    if (out_.size() + part.size() > out_.capacity()) {
+      std::string larger;
+      larger.reserve(std::max((out_.size() + part.size()) * 2, text_.size() + 64));
+      larger.append(out_);
+      if (!out_.empty()) explicit_bzero(out_.data(), out_.size());
+      out_.swap(larger);
+    }
+    out_.append(part);
+  }
+
   std::string_view text_;
   std::string out_;
   size_t copied_ = 0;
