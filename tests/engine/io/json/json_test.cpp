@@ -258,6 +258,8 @@ TEST(JsonGeneralReader, LoneSurrogatesBecomeReplacementCharacters) {
 
 TEST(JsonGeneralReader, NumberBeyondADoubleFailsOnlyItsMember) {
   const std::string huge_integer = std::string(400, '9');
+  std::string many_huge = "1e400";
+  for (int i = 0; i < 200; ++i) many_huge += ", 1e400";
   struct Case {
     std::string text;
     const char* member;
@@ -269,6 +271,7 @@ TEST(JsonGeneralReader, NumberBeyondADoubleFailsOnlyItsMember) {
       {R"({"maybe": 12e9999, "big": 5})", "'maybe'"},
       {R"({"ids": [1, 1e400], "big": 5})", "'ids[1]'"},
       {R"({"ratio": )" + huge_integer + R"(, "big": 5})", "'ratio'"},
+      {R"({"ids": [)" + many_huge + R"(], "big": 5})", "'ids[0]'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
