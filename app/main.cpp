@@ -92,6 +92,7 @@ int Run(const AppOptions& options) {
   ScreenshotWriter screenshots(graphics, options.screenshot_dir);
 
   game::net::Settings::Configure(ClientConfigFor(options, game::net::Settings::Config()));
+  HandOverLaunchUrl(options);
   engine::AppFolders folders = AppFoldersFor(options);
   std::string folder_error;
   if (!folders.Create(&folder_error)) {
@@ -134,8 +135,8 @@ int Run(const AppOptions& options) {
   engine::ScopedSubscription loading_shots =
       game::shell::LoadingMode::TaskTextWritten().SubscribeScoped(
           [&screenshot_in](const std::string&) { screenshot_in = 1; });
-  engine::ScopedSubscription scene_shots = engine.scenes().active_scene_changed.SubscribeScoped(
-      [&screenshot_in](engine::Scene& scene) {
+  engine::ScopedSubscription scene_shots =
+      engine.scenes().active_scene_changed.SubscribeScoped([&screenshot_in](engine::Scene& scene) {
         if (!scene.is_boot()) screenshot_in = 15;
       });
 

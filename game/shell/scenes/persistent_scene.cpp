@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
@@ -70,10 +71,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
 
 }  // namespace
 
-void AddPlatformHooks(engine::GameObject& persistent) {
-  // The deep-link component, the friends cache, analytics and the web-page bridge join here.
-  (void)persistent;
-}
+void AddPlatformHooks(engine::GameObject& persistent) { AddPlatformHookComponents(persistent); }
 
 void RegisterShellScenes(engine::SceneManager& scenes, ShellSceneOptions options) {
   scenes.Register("Persistent",

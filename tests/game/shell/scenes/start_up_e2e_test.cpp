@@ -21,7 +21,6 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/login_seams.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
@@ -43,7 +42,6 @@ class GameRun {
     engine::Screen::Set(1280, 720, 100);
     sdk.SetAppId(net::Settings::Config().default_app_id);
     LoginController::ResetRunState();
-    LoginSeams::Current() = LoginSeams();
     net::UrlManager::ResetInstance();
     ShellSceneOptions options;
     options.catalogue_cache_folder = model::CatalogueController::DefaultCacheFolder(data);
