@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/ui/layout.h"
@@ -73,6 +74,13 @@ void BuildHomeScene() {
     counters->rows.emplace_back(name, row);
     y -= 52;
   }
+  // Back to the log-in choices, where another way of logging in is offered.
+  engine::Button* log_out =
+      ui::CaptionedButton(top, "LogOutButton", "Log out", ui::SecondaryButton(),
+                          Anchor::kBottomRight, {-Theme::kPadding, Theme::kPadding}, {200, 64});
+  log_out->on_click().AddListener([] {
+    if (GameManager* manager = GameManager::Instance()) manager->LogOut();
+  });
 }
 
 }  // namespace game::shell

@@ -135,8 +135,19 @@ TEST_F(StartUpEndToEndTest, FirstRunMakesOneGuestAndTheNextStartEntersIt) {
     ASSERT_TRUE(run.player.StepUntil([&] { return run.OnHome(); }, 3000, "Home on the second run"));
     EXPECT_EQ(net::Auth::UserId(), first_id);
     EXPECT_FALSE(run.player.IsShown("LoginCanvas/LoginModePanel")) << "no choice was asked";
+
+    // Logging out offers the choices; the guest button enters the same account again.
+    run.player.Step(8);
+    ASSERT_TRUE(run.player.Tap("HomeCanvas/LogOutButton"));
+    ASSERT_TRUE(run.player.StepUntilShown("LoginCanvas/LoginModePanel/ButtonPlayAsGuest", 600));
+    run.player.Step(8);
+    run.player.Screenshot("choices_after_log_out");
+    ASSERT_TRUE(run.player.Tap("LoginCanvas/LoginModePanel/ButtonPlayAsGuest"));
+    ASSERT_TRUE(
+        run.player.StepUntil([&] { return run.OnHome(); }, 3000, "Home after the guest log-in"));
+    EXPECT_EQ(net::Auth::UserId(), first_id);
   }
-  EXPECT_EQ(Accounts(), accounts_before + 1) << "the second start made an account";
+  EXPECT_EQ(Accounts(), accounts_before + 1) << "a later start or log-in made an account";
 }
 
 }  // namespace
