@@ -522,6 +522,7 @@ TEST(StartUpRoadTest, AButtonLogInCountsForAnalyticsAndTheFirstRunSetsPlayedGame
   world.AnswerTheRoad();
   world.Boot();
   // The analytics check answers from its own thread; nothing is sent before it passed.
+  world.player.Step();  // the check starts
   world.analytics.WaitForAnswers();
   ASSERT_TRUE(world.player.StepUntil([] { return FirebaseAnalyticsManager::IsInitialized(); }, 30,
                                      "the analytics check"));
