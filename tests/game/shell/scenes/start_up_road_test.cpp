@@ -453,6 +453,21 @@ TEST(StartUpRoadTest, BranchesAsRows) {
        {},
        "Login",
        2},
+      {"guest log-in without a connection, then retry",
+       "android",
+       [](StartUpWorld& w) {
+         w.StoreGuest();
+         w.transport->Route("/user/login", FakeHttpAnswer::ConnectionError(), false);
+         w.AnswerTheRoad();
+       },
+       [](StartUpWorld& w) {
+         Tap(w, "LoginCanvas/LoginModePanel/ButtonPlayAsGuest");
+         Tap(w, "LoginCanvas/Message/RetryButton");
+       },
+       {"LoginModePanel", "LoginModePanel + message", "LoginModePanel", "LoadingMode"},
+       {"log-in", "log-in", "batch", "catalogue"},
+       kHomeTexts,
+       "Home"},
       {"start-up batch without a connection, then retry",
        "android",
        [](StartUpWorld& w) {
