@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/platform/platform_hooks.h"
@@ -69,6 +70,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
     LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
+  root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
   AddPersistentWindows();
