@@ -64,8 +64,8 @@ std::string SubAnswer(const Response& response, bool game_config) {
 Response Batch(Server& s, Request& r) {
   rapidjson::Document document;
   std::string text = r.Form("batch");
-  if (document.Parse(text.c_str(), text.size()).HasParseError() || !document.IsArray() ||
-      document.Size() == 0 || document.Size() > kMaxBatchRequests) {
+  if (!JsonDepthWithin(text) || document.Parse(text.c_str(), text.size()).HasParseError() ||
+      !document.IsArray() || document.Size() == 0 || document.Size() > kMaxBatchRequests) {
     return BadRequest("the batch must be a JSON array of sub-requests");
   }
   bool encoded = r.Form("encoded") == "true";

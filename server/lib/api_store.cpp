@@ -210,10 +210,12 @@ Response Furniture(Server& s, Request& r) {
     auto to_index = ParseInt(r.Form("newIndex"));
     if (!from_shelf || !from_index || !to_shelf || !to_index) return BadRequest("bad good move");
     std::string from = std::to_string(*from_shelf), to = std::to_string(*to_shelf);
-    auto* from_slots = store.Goods->get(from);
+    // Held by value: adding the target shelf's slots below may move the map's entries.
+    auto* from_entry = store.Goods->get(from);
+    auto from_slots = from_entry ? *from_entry : nullptr;
     const int32_t* to_item = store.Identifiers->get(to);
-    if (!from_slots || !*from_slots || !to_item) return BadRequest("no such shelf");
-    const int32_t* good = (*from_slots)->get(std::to_string(*from_index));
+    if (!from_slots || !to_item) return BadRequest("no such shelf");
+    const int32_t* good = from_slots->get(std::to_string(*from_index));
     if (!good || *good != *item_id) return BadRequest("no such good in that slot");
     if (*to_index < 1 || *to_index > SlotsOf(world, *to_item)) return BadRequest("no such slot");
     auto& to_slots = (*store.Goods)[to];
@@ -222,7 +224,7 @@ Response Furniture(Server& s, Request& r) {
         !(from == to && *from_index == *to_index)) {
       return BadRequest("the target slot is taken");
     }
-    (*from_slots)->erase(std::to_string(*from_index));
+    from_slots->erase(std::to_string(*from_index));
     (*to_slots)[std::to_string(*to_index)] = *item_id;
     return Changed();
   }

@@ -299,9 +299,32 @@ std::string ChangeJson(const model::User& user, const std::vector<int64_t>& sold
   return JsonObject(members);
 }
 
+bool JsonDepthWithin(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if ((c == ']' || c == '}') && --depth < 0) {
+      return false;  // a closer without an opener: not JSON either
+    }
+  }
+  return true;
+}
+
 std::shared_ptr<model::UserAvatar> ReadAvatar(std::string_view text) {
   std::shared_ptr<model::UserAvatar> avatar;
   engine::json::MemberErrorHandler ignore = [](std::string_view) {};
+  if (!JsonDepthWithin(text)) return nullptr;
   if (!engine::json::ReadGeneral(text, avatar, ignore) || !avatar) return nullptr;
   return avatar;
 }

@@ -66,6 +66,12 @@ std::string JsonNumbers(const std::vector<T>& values) {
 }
 inline std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
+// Outside JSON is parsed by a recursive parser: texts nested deeper than this are refused first.
+inline constexpr int kMaxJsonDepth = 64;
+// False when `text`, read as JSON, opens more than `max_depth` arrays and objects at once. Scans
+// without recursion and without parsing, so any text is safe to give it.
+bool JsonDepthWithin(std::string_view text, int max_depth = kMaxJsonDepth);
+
 // A decimal id without sign or blanks, at most 18 digits.
 std::optional<int64_t> ParseId(std::string_view text);
 // A signed decimal integer within int32.

@@ -146,8 +146,10 @@ struct ClearanceItem {
 };
 
 // Everything that is saved. Maps keep their keys sorted, so a save is deterministic.
+inline constexpr int32_t kStateFormat = 1;
+
 struct WorldState {
-  int32_t format = 1;
+  int32_t format = 0;  // kStateFormat once seeded; a file without it is not a saved world
   uint64_t seed = 0;
   int64_t next_guest_id = 5000000001LL;
   int64_t next_apple_id = 7000000001LL;

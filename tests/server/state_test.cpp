@@ -76,6 +76,20 @@ TEST_F(StateTest, ADamagedStateFileIsRefusedAndLeftAsItWas) {
   }
 }
 
+TEST_F(StateTest, AStateFileNestedDeeplyOrWithoutItsTagIsRefused) {
+  const std::string texts[] = {std::string(1 << 20, '['), R"({"users":)" + std::string(300000, '{'),
+                               "{}", R"({"seed": 3, "accounts": {}})"};
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(engine::WriteFileAtomic(options_.state_file, text));
+    Server server(options_);
+    std::string error;
+    EXPECT_FALSE(server.Start(0, &error)) << text.substr(0, 40);
+    EXPECT_NE(error.find("world.json"), std::string::npos) << error;
+    server.Stop();
+    EXPECT_EQ(*engine::ReadFileToString(options_.state_file), text);  // left as it was
+  }
+}
+
 TEST(SeedTest, TheSameSeedGivesTheSameWorld) {
   World a, b, c;
   a.Seed(11, 1800000000);
