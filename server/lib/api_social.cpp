@@ -309,11 +309,7 @@ Response UsersAvatar(Server& s, Request& r) {
   if (!other) return BadRequest("the user id is not a number");
   model::User* user = s.world().FindUser(*other);
   if (!user) return NotFound();
-  model::Info info;
-  info.user_id = user->Info->user_id;
-  info.user_name = user->Info->user_name;
-  return Ok(JsonObject(
-      {{"Info", game::model::ToJson(info)}, {"Avatar", game::model::ToJson(*user->Avatar)}}));
+  return Ok(PublicProfileJson(*user, false));
 }
 
 Response SaveLookBook(Server& s, Request& r) {

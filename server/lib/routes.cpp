@@ -17,8 +17,8 @@ const std::vector<Server::Route>& Routes() {
   static const std::vector<Server::Route> kRoutes = {
       {"Batch", "POST", "/api/v1", Access::kLoggedIn, h::Batch, true},
       {"Log", "POST", "/api/v1/app/log", Access::kPublic, h::RemoteLog},
-      {"GuestRegister", "POST", "/api/v1/mobile/user/register", Access::kPublic, h::Register},
-      {"GuestLogin", "POST", "/api/v1/mobile/user/login", Access::kPublic, h::Login},
+      {"GuestRegister", "POST", "/api/v1/mobile/user/register", Access::kPublic, h::Register, true},
+      {"GuestLogin", "POST", "/api/v1/mobile/user/login", Access::kPublic, h::Login, true},
       {"Game", "GET", "/api/v2/app/{platform}", Access::kPublic, h::Game},
       {"User", "GET", "/api/v1/user/{userId}", Access::kPlayer, h::GetUser},
       {"Neighbor", "GET", "/api/v1/neighbor/{otherId}", Access::kLoggedIn, h::GetNeighbor},

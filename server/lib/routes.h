@@ -29,7 +29,9 @@ struct Server::Route {
   const char* pattern;  // segments, "{name}" captures one
   Access access;
   Handler handler;
-  bool takes_lock_itself = false;  // the batch: its sub-requests take the lock one by one
+  // The batch (its sub-requests take the lock one by one) and the password routes (hashing is
+  // slow and runs unlocked).
+  bool takes_lock_itself = false;
 };
 
 const std::vector<Server::Route>& Routes();

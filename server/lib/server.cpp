@@ -349,7 +349,8 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
   (void)route_name_hint;
   const Route* route = MatchRoute(request.method, request.segments, request.captures);
   if (!route) return NotFound();
-  auto run = [&]() -> Response {
+  // Runs with the world locked; an answer when the request may not reach the handler.
+  auto refuse = [&]() -> std::optional<Response> {
     if (!request.in_batch) {
       request.api_token = request.Query("api_token");
       request.acting_user = world_.UserForToken(request.api_token);
@@ -381,19 +382,18 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
         if (request.acting_user == 0) return Unauthorized();
         break;
     }
-    return route->handler(*this, request);
+    return std::nullopt;
   };
   if (route->takes_lock_itself) {
     {
       std::lock_guard lock(world_.mutex());
-      request.api_token = request.Query("api_token");
-      request.acting_user = world_.UserForToken(request.api_token);
+      if (auto refused = refuse()) return *refused;
     }
-    if (request.acting_user == 0) return Unauthorized();
     return route->handler(*this, request);
   }
   std::lock_guard lock(world_.mutex());
-  return run();
+  if (auto refused = refuse()) return *refused;
+  return route->handler(*this, request);
 }
 
 Response Server::ServeContent(const Request& request) {

@@ -32,6 +32,10 @@ struct ServerOptions {
   std::string tool_token;
   // The key the purchase stand-in signs receipts with; empty refuses every receipt.
   std::string receipt_key;
+  // The public key (hex) that Apple identity tokens are checked with; empty refuses Apple
+  // sign-in. Tokens must be issued to `apple_audience`.
+  std::string apple_public_key;
+  std::string apple_audience = "com.quillora.game";
   // Cheapest password hashing, for tests that register many players.
   bool fast_password_hashing = false;
   size_t max_body_bytes = 4u << 20;

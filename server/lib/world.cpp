@@ -53,6 +53,15 @@ void World::AddToken(int64_t user_id, std::string_view token) {
   }
 }
 
+void World::RevokeAccount(int64_t user_id) {
+  auto it = state_.accounts.find(user_id);
+  if (it == state_.accounts.end()) return;
+  for (const auto& digest : it->second.token_hashes) token_users_.erase(digest);
+  it->second.token_hashes.clear();
+  it->second.password_hash.clear();
+  it->second.apple_user_id.clear();
+}
+
 model::User* World::FindUser(int64_t user_id) const {
   auto it = state_.users.find(user_id);
   return it == state_.users.end() || !it->second ? nullptr : it->second.get();

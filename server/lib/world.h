@@ -225,6 +225,8 @@ class World {
   int64_t UserForToken(std::string_view token) const;
   // Adds a live token of the player; the oldest of more than four stops working.
   void AddToken(int64_t user_id, std::string_view token);
+  // Ends every token of the account and its password and sign-in link.
+  void RevokeAccount(int64_t user_id);
 
   model::User* FindUser(int64_t user_id) const;
   PlayerState& Player(int64_t user_id) { return state_.players[user_id]; }

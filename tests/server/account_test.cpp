@@ -49,7 +49,8 @@ TEST_F(AccountTest, LoginWithAWrongPasswordIsRefused) {
 }
 
 TEST_F(AccountTest, AppleRegistrationFindsTheSameAccountAgain) {
-  httplib::Params form = {{"appleIdToken", "id-token"}, {"appleUserId", "apple-user-1"}};
+  httplib::Params form = {{"appleIdToken", AppleToken("apple-user-1")},
+                          {"appleUserId", "apple-user-1"}};
   auto first = Post("/api/v1/mobile/user/register?buildVersion=1", form);
   auto second = Post("/api/v1/mobile/user/register?buildVersion=1", form);
   ASSERT_TRUE(first && second);
@@ -127,7 +128,7 @@ TEST_F(AccountTest, TutorialEndAndPrivacyRequests) {
   std::string status_path = Json(deletion->body)["deletionStatusUrl"].GetString();
   auto status_page = Get(status_path);
   ASSERT_TRUE(status_page);
-  EXPECT_NE(status_page->body.find("pending"), std::string::npos);
+  EXPECT_NE(status_page->body.find("deleted"), std::string::npos);
   // The pages' keys work like tokens: the server's log never holds them.
   for (const auto& line : server_->ServerLog()) {
     EXPECT_EQ(line.find(page.substr(page.rfind('/') + 1)), std::string::npos) << line;

@@ -853,8 +853,9 @@ TEST_F(TourEndToEndTest, SceneLoadsPurchasesAndAccount) {
 TEST_F(TourEndToEndTest, AppleAccountComesBackToTheSamePlayer) {
   auto sign_in = [&] {
     int registered = 0, logged_in = 0, loaded = 0;
-    EXPECT_TRUE(Run(Net::RequestAppleRegister("ann@example.org", "Ann Lee", "id-token",
-                                              "apple-user-1", [&] { ++registered; })));
+    EXPECT_TRUE(
+        Run(Net::RequestAppleRegister("ann@example.org", "Ann Lee", AppleToken("apple-user-1"),
+                                      "apple-user-1", [&] { ++registered; })));
     EXPECT_TRUE(Run(Net::RequestUserLogin([&] { ++logged_in; })));
     EXPECT_TRUE(Run(Net::RequestGameAndUserAndStore([&] { ++loaded; })));
     EXPECT_EQ(registered + logged_in + loaded, 3);
