@@ -72,15 +72,21 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
       return InBand(1101, "the closet already holds this item");
     }
   }
+  // Another player's store sells only what it holds, and is paid only for that.
+  model::User* owner = seller_id != buyer->Info->user_id && !world.IsMall(seller_id)
+                           ? world.FindUser(seller_id)
+                           : nullptr;
+  int32_t* offered = nullptr;
+  if (owner) {
+    offered = seller_store ? seller_store->Merchandise->get(std::to_string(item->id)) : nullptr;
+    if (!offered || *offered <= 0) return BadRequest("the store does not sell this item");
+  }
   Response failure;
   if (!PayForItem(*buyer, *item, failure)) return failure;
   GiveItem(*recipient, *item);
-  if (seller_store && seller_id != buyer->Info->user_id) {
-    int32_t* offered = seller_store->Merchandise->get(std::to_string(item->id));
-    if (offered && *offered > 0) *offered -= 1;
-    if (model::User* owner = world.FindUser(seller_id)) {
-      owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;
-    }
+  if (owner) {
+    *offered -= 1;
+    owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;
   }
   return Changed("{}");
 }

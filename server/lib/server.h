@@ -36,6 +36,8 @@ struct ServerOptions {
   // sign-in. Tokens must be issued to `apple_audience`.
   std::string apple_public_key;
   std::string apple_audience = "com.quillora.game";
+  // Rewarded-ad grants a player gets in one day.
+  int32_t ad_rewards_per_day = 20;
   // Cheapest password hashing, for tests that register many players.
   bool fast_password_hashing = false;
   size_t max_body_bytes = 4u << 20;

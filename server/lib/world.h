@@ -85,6 +85,8 @@ struct PlayerState {
   std::string gift_day;    // the day the free-gift list belongs to, "yyyy-mm-dd"
   std::string export_key;  // unguessable keys of the privacy pages
   std::string deletion_key;
+  std::string ad_reward_day;  // the day the rewarded-ad count belongs to, "yyyy-mm-dd"
+  int32_t ad_rewards_today = 0;
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -94,7 +96,9 @@ struct PlayerState {
                       Member("export_type", &PlayerState::export_type),
                       Member("gift_day", &PlayerState::gift_day),
                       Member("export_key", &PlayerState::export_key),
-                      Member("deletion_key", &PlayerState::deletion_key)};
+                      Member("deletion_key", &PlayerState::deletion_key),
+                      Member("ad_reward_day", &PlayerState::ad_reward_day),
+                      Member("ad_rewards_today", &PlayerState::ad_rewards_today)};
   }
 };
 

@@ -1,5 +1,8 @@
 // The server tried as a hostile client would: requests that crashed it, used memory without bound
 // or handed out value it never charged for.
+#include <chrono>
+
+#include "game/model/store.h"
 #include "tests/server/server_fixture.h"
 
 namespace server::testing {
@@ -132,6 +135,139 @@ TEST_F(HostileTest, ANeighbourSeesOnlyTheProfileAVisitShows) {
   EXPECT_EQ(user->Floors, 1);
   EXPECT_TRUE(user->Stockroom->Inventory->empty());
   EXPECT_TRUE(user->Wardrobe->Closet->empty());
+}
+
+// Economy: the server grants nothing it did not charge for.
+class HostileEconomyTest : public ServerTest {
+ protected:
+  ServerOptions Options() override {
+    ServerOptions options = ServerTest::Options();
+    options.ad_rewards_per_day = 3;
+    return options;
+  }
+  game::model::Stats Stats() { return *ReadUser()->Stats; }
+  template <class F>
+  void Change(F&& f) {
+    server_->WithWorld([&](World& world) { f(*world.FindUser(guest_.user_id), world); });
+  }
+};
+
+TEST_F(HostileEconomyTest, AFiveDayClaimPaysEachDayOnce) {
+  Change([](game::model::User& user, World&) { user.FiveDayGiftsData->Streak = 5; });
+  int64_t coins = Stats().Coins;
+  for (const char* days : {"1,1", "1,1,1,1,1,1,1,1", "2,3,2"}) {
+    EXPECT_EQ(Post(Path("/api/v1/user/{id}/claimfivedayrewards"), {{"days", days}})->status, 400)
+        << days;
+  }
+  EXPECT_EQ(Stats().Coins, coins);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/claimfivedayrewards"), {{"days", "1,3"}})->status, 200);
+  EXPECT_EQ(Stats().Coins, coins + 500 + 1500);
+}
+
+TEST_F(HostileEconomyTest, RewardedAdsHaveADailyLimitAndEnergyItsCap) {
+  const std::string ads = "/api/v1/app/admobads?buildVersion=1&api_token=" + guest_.token;
+  const std::string id = std::to_string(guest_.user_id);
+  server_->SetClock(std::chrono::system_clock::from_time_t(1800000000));
+  Change([](game::model::User& user, World&) { user.Stats->Energy = 145; });
+  ASSERT_EQ(Post(ads, {{"puid", id + "&guest-energy"}, {"pc", "energy"}})->status, 200);
+  EXPECT_EQ(Stats().Energy, 150);
+  EXPECT_EQ(InBandCode(Post(ads, {{"puid", id + "&guest-energy"}, {"pc", "energy"}})), 1104);
+  EXPECT_EQ(Stats().Energy, 150);
+  int32_t tokens = Stats().Tokens;
+  for (int i = 0; i < 5; ++i) Post(ads, {{"puid", id + "&guest-tokens"}, {"pc", "tokens"}});
+  EXPECT_EQ(Stats().Tokens, tokens + 2 * 5);  // three grants a day in all
+  server_->AdvanceClock(std::chrono::hours(24));
+  EXPECT_EQ(Post(ads, {{"puid", id + "&guest-tokens"}, {"pc", "tokens"}})->status, 200);
+}
+
+TEST_F(HostileEconomyTest, AStockroomOrderChargesEachGoodInItsCurrencyWithinBounds) {
+  Change([](game::model::User& user, World& world) {
+    world.state().items[2010].coins = 0;
+    world.state().items[2010].credits = 4;
+    world.state().items[2011].coins = 30;
+    world.state().items[2011].credits = 0;
+    user.Stats->Coins = 100000;
+    user.Stats->Credit = 100;
+  });
+  auto order = [&](const std::string& items, const char* quantity) {
+    return Post(
+        Path("/api/v1/user/{id}/stockroom"),
+        {{"collectionId", "77"}, {"items", items}, {"quantity", quantity}, {"instantly", "1"}});
+  };
+  ASSERT_EQ(order("2010,2011", "5")->status, 200);
+  EXPECT_EQ(Stats().Credit, 100 - 4 * 5);
+  EXPECT_EQ(Stats().Coins, 100000 - 30 * 5);
+  EXPECT_EQ(InBandCode(order("2010", "100")), 1002);  // 400 credits
+  std::string many = "2011";
+  for (int i = 0; i < 40; ++i) many += ",2011";
+  EXPECT_EQ(order(many, "100")->status, 400);  // too many items in one order
+  Change([](game::model::User& user, World&) { (*user.Stockroom->Inventory)[2011] = 999950; });
+  EXPECT_EQ(InBandCode(order("2011", "100")), 1102);
+  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(2011), 999950);
+}
+
+TEST_F(HostileEconomyTest, FreeGiftsAreTheConfigurationsAndGoOnlyToRelations) {
+  const std::string neighbour = "100000000001";
+  auto stranger = server_->CreateGuest();
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/gift/1039"), {{"giftType", "FR"}, {"invitees", neighbour}})
+                ->status,
+            400);
+  auto sent =
+      Post(Path("/api/v1/user/{id}/gift/2003"),
+           {{"giftType", "FR"}, {"invitees", neighbour + "," + std::to_string(stranger.user_id)}});
+  ASSERT_TRUE(sent && sent->status == 200);
+  EXPECT_EQ(Json(sent->body)["data"].Size(), 1u);
+  EXPECT_TRUE(ReadUser(stranger)->ReceivedGifts->empty());
+}
+
+TEST_F(HostileEconomyTest, MakeupIsWornOnlyWhenOwnedOrFree) {
+  Change([](game::model::User& user, World&) { user.Stats->Credit = 100; });
+  auto wear = [&](const char* version) {
+    return Post(Path("/api/v1/user/{id}/avatar"),
+                {{"makeupAsset", "110"}, {"makeupVersion", version}})
+        ->status;
+  };
+  EXPECT_EQ(wear("5"), 400);
+  EXPECT_EQ(wear("9"), 400);
+  EXPECT_EQ(wear("1"), 200);  // an unpriced shade
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/makeup"), {{"assetId", "110"}, {"version", "5"}})->status,
+            200);
+  EXPECT_EQ(wear("5"), 200);
+}
+
+TEST_F(HostileEconomyTest, AnotherPlayersStoreSellsOnlyWhatItHolds) {
+  const int64_t neighbour = 100000000001LL;
+  int32_t held = 0, not_held = 0;
+  server_->WithWorld([&](World& world) {
+    auto& merchandise = *world.FindStore(neighbour, 1)->store->Merchandise;
+    for (const auto& [id, item] : world.state().items) {
+      if (item.kind != ItemInfo::Kind::kGoods || item.coins <= 0) continue;
+      if (merchandise.contains(std::to_string(id))) {
+        if (held == 0) held = item.id;
+      } else if (not_held == 0) {
+        not_held = item.id;
+      }
+    }
+    merchandise[std::to_string(held)] = 1;
+  });
+  ASSERT_NE(held, 0);
+  ASSERT_NE(not_held, 0);
+  Change([](game::model::User& user, World&) { user.Stats->Coins = 100000; });
+  auto owner_balance = [&] {
+    return server_->WithWorld(
+        [&](World& world) { return world.FindUser(neighbour)->Stats->CoinBalance; });
+  };
+  int64_t balance = owner_balance();
+  auto buy = [&](int32_t item) {
+    return Post(Path("/api/v1/user/{id}/store/" + std::to_string(neighbour) + "/item/" +
+                     std::to_string(item) + "?floor=1"));
+  };
+  EXPECT_EQ(buy(not_held)->status, 400);
+  EXPECT_EQ(Stats().Coins, 100000);
+  EXPECT_EQ(owner_balance(), balance);
+  ASSERT_EQ(buy(held)->status, 200);
+  EXPECT_GT(owner_balance(), balance);
+  EXPECT_EQ(buy(held)->status, 400);  // the last one is sold
 }
 
 }  // namespace
