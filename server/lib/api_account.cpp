@@ -109,7 +109,11 @@ Response Batch(Server& s, Request& r) {
 
 Response RemoteLog(Server& s, Request& r) {
   // The entry is kept for the tests and never written to the server's own log.
-  s.AddRemoteLog(r.Form("message"));
+  if (!s.AddRemoteLog(r.Form("message"))) {
+    Response refused = BadRequest("the entry is too long");
+    refused.status = 413;
+    return refused;
+  }
   return Ok();
 }
 

@@ -79,7 +79,15 @@ std::string ContentType(const std::filesystem::path& path) {
 
 bool IsControlRoute(const std::string& name) { return name == "Log" || name == "Graph"; }
 
+constexpr size_t kMaxFormParts = 64;
+constexpr size_t kMaxDroppedBodyBytes = 64u << 20;
+
 }  // namespace
+
+struct Server::HttpBody {
+  std::string text;
+  std::vector<httplib::MultipartFormData> parts;
+};
 
 Server::Server(ServerOptions options)
     : options_(std::move(options)), catalogue_path_(kCataloguePath) {
@@ -127,12 +135,74 @@ bool Server::Start(int port, std::string* error) {
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // inherited by accepted ones
     listen_socket = socket;
   });
-  auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    HandleHttp(&request, &response);
+  // Framing that two parsers could read differently is refused before any body is read, and so
+  // is a body on a GET.
+  http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    auto lengths = request.headers.equal_range("Content-Length");
+    bool chunked = request.has_header("Transfer-Encoding");
+    bool lengthy = lengths.first != lengths.second;
+    bool mixed = false;
+    for (auto it = lengths.first; it != lengths.second; ++it) {
+      mixed = mixed || it->second != lengths.first->second;
+    }
+    bool has_body = chunked || (lengthy && lengths.first->second != "0");
+    if (mixed || (chunked && lengthy) || (request.method == "GET" && has_body)) {
+      response.status = 400;
+      response.set_content(R"({"message":"malformed request"})", "application/json");
+      response.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    HandleHttp(&request, nullptr, &response);
+  });
+  // Bodies are read here rather than by the library, so that the limit holds for chunked and
+  // compressed bodies too: what is over it, counted after inflating, is refused with 413.
+  auto reading = [this](const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& reader) {
+    HttpBody body;
+    size_t total = 0;
+    bool over = false;
+    // Past the limit the rest is read and dropped, so the next request on the connection starts
+    // where it should; a body that goes on far beyond it ends the connection.
+    auto keep = [&](size_t length) {
+      total += length;
+      over = over || total > options_.max_body_bytes;
+      return !over;
+    };
+    auto go_on = [&] { return total <= kMaxDroppedBodyBytes; };
+    bool read = false;
+    if (request.is_multipart_form_data()) {
+      read = reader(
+          [&](const httplib::MultipartFormData& part) {
+            if (body.parts.size() >= kMaxFormParts) over = true;
+            if (!over) body.parts.push_back(part);
+            return go_on();
+          },
+          [&](const char* data, size_t length) {
+            if (keep(length)) body.parts.back().content.append(data, length);
+            return go_on();
+          });
+    } else {
+      read = reader([&](const char* data, size_t length) {
+        if (keep(length)) body.text.append(data, length);
+        return go_on();
+      });
+    }
+    over = over || (!read && response.status == 413);  // a stated length over the limit
+    if (over || !read) {
+      response.status = over ? 413 : 400;
+      response.set_content(
+          over ? R"({"message":"the body is too large"})" : R"({"message":"malformed request"})",
+          "application/json");
+      response.set_header("Connection", "close");
+      return;
+    }
+    HandleHttp(&request, &body, &response);
   };
-  http_->Get(".*", handler);
-  http_->Post(".*", handler);
-  http_->Delete(".*", handler);
+  http_->Post(".*", reading);
+  http_->Delete(".*", reading);
   if (port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
     if (port_ <= 0) {
@@ -245,10 +315,14 @@ std::vector<PurchaseReport> Server::Purchases() const {
   std::lock_guard lock(control_mutex_);
   return purchases_;
 }
-void Server::AddRemoteLog(std::string entry) {
+bool Server::AddRemoteLog(std::string entry) {
+  if (entry.size() > kMaxRemoteLogEntryBytes) return false;
   std::lock_guard lock(control_mutex_);
-  if (remote_log_.size() >= 10000) remote_log_.erase(remote_log_.begin());
+  if (remote_log_.size() >= kMaxRemoteLogEntries) {
+    remote_log_.erase(remote_log_.begin(), remote_log_.begin() + kMaxRemoteLogEntries / 2);
+  }
   remote_log_.push_back(std::move(entry));
+  return true;
 }
 void Server::AddAppRequest(AppRequest request) {
   std::lock_guard lock(control_mutex_);
@@ -429,9 +503,11 @@ Response Server::ServeContent(const Request& request) {
   return response;
 }
 
-void Server::HandleHttp(const void* http_request, void* http_response) {
+void Server::HandleHttp(const void* http_request, const HttpBody* body, void* http_response) {
   const auto& http = *static_cast<const httplib::Request*>(http_request);
   auto& out = *static_cast<httplib::Response*>(http_response);
+  static const HttpBody kNoBody;
+  if (!body) body = &kNoBody;
   Request request;
   request.method = http.method;
   Response response;
@@ -440,14 +516,14 @@ void Server::HandleHttp(const void* http_request, void* http_response) {
   if (parsed && request.method != "GET") {
     std::string type = http.get_header_value("Content-Type");
     if (type.rfind("multipart/form-data", 0) == 0) {
-      for (const auto& [name, file] : http.files) {
-        if (file.filename.empty()) {
-          request.form[name] = file.content;
+      for (const auto& part : body->parts) {
+        if (part.filename.empty()) {
+          request.form.emplace(part.name, part.content);
         } else {
-          request.files[name] = file.content;
+          request.files.emplace(part.name, part.content);
         }
       }
-    } else if (!ParseForm(http.body, request.form)) {
+    } else if (!ParseForm(body->text, request.form)) {
       parsed = false;
     }
   }

@@ -168,7 +168,10 @@ class Server {
   std::string HashPassword(std::string_view password) const;
   static bool VerifyPassword(std::string_view hash, std::string_view password);
   static std::string RandomHex(size_t bytes);
-  void AddRemoteLog(std::string entry);
+  // The remote log keeps the newest entries of a bounded size; false for an entry over it.
+  static constexpr size_t kMaxRemoteLogEntryBytes = 8192;
+  static constexpr size_t kMaxRemoteLogEntries = 1000;
+  bool AddRemoteLog(std::string entry);
   void AddAppRequest(AppRequest request);
   void AddPurchase(PurchaseReport report);
   bool SaveState(std::string* error = nullptr);
@@ -178,7 +181,9 @@ class Server {
   struct Route;
 
  private:
-  void HandleHttp(const void* http_request, void* http_response);
+  struct HttpBody;
+  // `body` is null for a GET.
+  void HandleHttp(const void* http_request, const HttpBody* body, void* http_response);
   Response ServeContent(const Request& request);
   bool LoadState(std::string* error);
 

@@ -1,12 +1,57 @@
 // The server tried as a hostile client would: requests that crashed it, used memory without bound
 // or handed out value it never charged for.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 
 #include "game/model/store.h"
 #include "tests/server/server_fixture.h"
 
 namespace server::testing {
 namespace {
+
+// Sends `text` as it is over a new loopback connection and returns what arrives within a second,
+// until the peer has been quiet for a tenth of a second.
+std::string RawExchange(int port, const std::string& text) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) {
+        if (!answer.empty()) break;  // a quiet tenth of a second after an answer
+        continue;
+      }
+      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      answer.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+// The status codes of the answers in `raw`, in order.
+std::vector<int> Statuses(const std::string& raw) {
+  std::vector<int> statuses;
+  for (size_t at = raw.find("HTTP/1.1 "); at != std::string::npos;
+       at = raw.find("HTTP/1.1 ", at + 1)) {
+    statuses.push_back(std::atoi(raw.c_str() + at + 9));
+  }
+  return statuses;
+}
 
 using HostileTest = ServerTest;
 
@@ -135,6 +180,72 @@ TEST_F(HostileTest, ANeighbourSeesOnlyTheProfileAVisitShows) {
   EXPECT_EQ(user->Floors, 1);
   EXPECT_TRUE(user->Stockroom->Inventory->empty());
   EXPECT_TRUE(user->Wardrobe->Closet->empty());
+}
+
+class HostileLimitsTest : public ServerTest {
+ protected:
+  ServerOptions Options() override {
+    ServerOptions options = ServerTest::Options();
+    options.max_body_bytes = 64u << 10;
+    return options;
+  }
+};
+
+TEST_F(HostileLimitsTest, BodiesAreBoundedHoweverTheyAreFramed) {
+  const std::string path = Path("/api/v1/user/{id}/progress");
+  // Chunked: no length is stated, the limit holds while it is read.
+  std::string chunked = "POST " + path +
+                        " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded"
+                        "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (int i = 0; i < 8; ++i) chunked += "8000\r\n" + std::string(0x8000, 'a') + "\r\n";
+  chunked += "0\r\n\r\n";
+  EXPECT_EQ(Statuses(RawExchange(server_->port(), chunked)), std::vector<int>{413});
+  // Compressed: 16 MiB of zeros sent in a few kilobytes are refused as they are inflated.
+  httplib::Client compressing("127.0.0.1", server_->port());
+  compressing.set_compress(true);
+  auto gzip = compressing.Post(path.c_str(), "x=" + std::string(16u << 20, '0'),
+                               "application/x-www-form-urlencoded");
+  ASSERT_TRUE(gzip);
+  EXPECT_EQ(gzip->status, 413);
+  // The remote log keeps entries of a bounded size and number.
+  const std::string log = "/api/v1/app/log?buildVersion=1&platform=android";
+  httplib::MultipartFormDataItems long_entry = {{"message", std::string(100000, 'm'), "", ""}};
+  auto refused = client_->Post(log.c_str(), long_entry);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 413);
+  for (size_t i = 0; i < Server::kMaxRemoteLogEntries + 10; ++i) {
+    server_->AddRemoteLog("entry " + std::to_string(i));
+  }
+  EXPECT_LE(server_->RemoteLog().size(), Server::kMaxRemoteLogEntries);
+  EXPECT_EQ(server_->RemoteLog().back(),
+            "entry " + std::to_string(Server::kMaxRemoteLogEntries + 9));
+  // The server goes on.
+  EXPECT_EQ(Post(path)->status, 200);
+}
+
+TEST_F(HostileTest, FramingTwoParsersCouldReadDifferentlyIsRefused) {
+  const std::string target = Path("/api/v1/user/{id}/tutorial");
+  const std::string head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                           "Content-Type: application/x-www-form-urlencoded\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"two differing lengths", head + "Content-Length: 1\r\nContent-Length: 3\r\n\r\n=&="},
+      {"a length and chunks",
+       head + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n=\r\n0\r\n\r\n"},
+      {"a GET with a body",
+       "GET " + Path("/api/v1/user/{id}") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n=="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Statuses(RawExchange(server_->port(), c.text)), std::vector<int>{400}) << c.what;
+  }
+  // Two equal lengths are one length.
+  EXPECT_EQ(Statuses(RawExchange(
+                server_->port(),
+                head + "Content-Length: 1\r\nContent-Length: 1\r\nConnection: close\r\n\r\n=")),
+            std::vector<int>{200});
 }
 
 // Economy: the server grants nothing it did not charge for.
