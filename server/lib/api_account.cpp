@@ -62,6 +62,7 @@ Response Batch(Server& s, Request& r) {
   bool encoded = r.Form("encoded") == "true";
   std::vector<std::pair<std::string, std::string>> members;
   bool changed = false;
+  uint64_t change = 0;
   for (const auto& element : document.GetArray()) {
     if (!element.IsObject() || !element.HasMember("method") || !element["method"].IsString() ||
         !element.HasMember("relative_url") || !element["relative_url"].IsString() ||
@@ -101,9 +102,11 @@ Response Batch(Server& s, Request& r) {
                        sub.segments.size() == 4 && sub.segments[2] == "app";
     std::string body = SubAnswer(answer, game_config);
     members.emplace_back(id, encoded ? JsonString(body) : body);
+    change = std::max(change, answer.change);
   }
   Response response = Ok(JsonObject(members));
   response.changed = changed;
+  response.change = change;
   return response;
 }
 
@@ -123,9 +126,11 @@ Response Register(Server& s, Request& r) {
   std::string hash = s.HashPassword(password);
   World& world = s.world();
   WorldState& state = world.state();
-  auto answer = [&](const Account& account) {
-    return Changed(
+  auto answer = [&](const Account& account) {  // with the world locked
+    Response response = Changed(
         JsonObject({{"Email", JsonString(account.email)}, {"Password", JsonString(password)}}));
+    response.change = world.NoteChange();
+    return response;
   };
   if (r.HasForm("appleIdToken") || r.HasForm("appleUserId")) {
     std::string apple_user = r.Form("appleUserId");
@@ -199,7 +204,10 @@ Response Login(Server& s, Request& r) {
   }
   std::string token = NewToken(it->second);
   world.AddToken(id, token);
-  return Changed(JsonObject({{"UserId", std::to_string(id)}, {"Token", JsonString(token)}}));
+  Response response =
+      Changed(JsonObject({{"UserId", std::to_string(id)}, {"Token", JsonString(token)}}));
+  response.change = world.NoteChange();
+  return response;
 }
 
 Response Game(Server& s, Request& r) {

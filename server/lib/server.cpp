@@ -80,6 +80,18 @@ std::string ContentType(const std::filesystem::path& path) {
 bool IsControlRoute(const std::string& name) { return name == "Log" || name == "Graph"; }
 
 constexpr size_t kMaxFormParts = 64;
+
+// Temporary files of saves that a kill interrupted.
+void RemoveTemporaryStateFiles(const std::filesystem::path& state_file) {
+  std::error_code error;
+  std::string prefix = state_file.filename().string() + ".tmp.";
+  std::filesystem::path folder = state_file.parent_path().empty() ? "." : state_file.parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
 constexpr size_t kMaxDroppedBodyBytes = 64u << 20;
 
 }  // namespace
@@ -118,8 +130,22 @@ bool Server::Start(int port, std::string* error) {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
   }
-  if (!options_.state_file.empty() && std::filesystem::exists(options_.state_file)) {
-    if (!LoadState(error)) return false;
+  if (!options_.state_file.empty()) {
+    RemoveTemporaryStateFiles(options_.state_file);
+    if (std::filesystem::exists(options_.state_file)) {
+      if (!LoadState(error)) return false;
+    } else {
+      // A first file at once, so that a failed save can always roll back to what is on disk.
+      std::lock_guard lock(world_.mutex());
+      saved_text_ = world_.Save();
+      std::string reason;
+      if (!engine::WriteFileAtomic(options_.state_file, saved_text_, &reason)) {
+        if (error) *error = "cannot save the world: " + reason;
+        return false;
+      }
+    }
+    saver_stop_ = false;
+    saver_ = std::thread([this] { SaveLoop(); });
   }
   http_ = std::make_unique<httplib::Server>();
   size_t workers = std::max<size_t>(options_.worker_threads, 8);
@@ -232,9 +258,17 @@ bool Server::Start(int port, std::string* error) {
 void Server::Stop() {
   if (!running_) return;
   http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) thread_.join();  // every worker has ended, none waits for a save
   http_.reset();
   running_ = false;
+  if (saver_.joinable()) {
+    {
+      std::lock_guard lock(save_mutex_);
+      saver_stop_ = true;
+    }
+    save_wanted_cv_.notify_all();
+    saver_.join();
+  }
   if (!options_.state_file.empty()) {
     std::string error;
     if (!SaveState(&error)) Log("saving the world failed: " + error);
@@ -254,6 +288,7 @@ bool Server::LoadState(std::string* error) {
     if (error) *error = options_.state_file.string() + ": " + reason;
     return false;
   }
+  saved_text_ = std::move(*text);
   return true;
 }
 
@@ -265,7 +300,60 @@ bool Server::SaveState(std::string* error) {
     std::lock_guard lock(world_.mutex());
     text = world_.Save();
   }
-  return engine::WriteFileAtomic(options_.state_file, text, error);
+  if (!engine::WriteFileAtomic(options_.state_file, text, error)) return false;
+  saved_text_ = std::move(text);
+  return true;
+}
+
+void Server::SaveLoop() {
+  std::unique_lock lock(save_mutex_);
+  uint64_t done = 0;  // changes up to this number are saved or rolled back
+  for (;;) {
+    save_wanted_cv_.wait(lock, [&] { return saver_stop_ || save_wanted_ > done; });
+    if (save_wanted_ <= done) return;  // stopping, nothing waits
+    lock.unlock();
+    // Every change numbered so far is in this text: numbers are given after the change, with the
+    // world locked.
+    std::string text;
+    uint64_t through = 0;
+    {
+      std::lock_guard world_lock(world_.mutex());
+      text = world_.Save();
+      through = world_.changes();
+    }
+    std::string error;
+    bool saved = engine::WriteFileAtomic(options_.state_file, text, &error);
+    if (!saved) {
+      // Back to what the file holds: no change that was not saved stays.
+      Log("saving the world failed, changes since the last save are undone: " + error);
+      std::lock_guard world_lock(world_.mutex());
+      std::string reason;
+      world_.Load(saved_text_, &reason);
+      through = world_.changes();
+    }
+    lock.lock();
+    if (saved) saved_text_ = std::move(text);
+    done = through;
+    save_outcomes_.push_back({through, saved});
+    if (save_outcomes_.size() > 1024) save_outcomes_.pop_front();
+    save_done_cv_.notify_all();
+  }
+}
+
+bool Server::WaitUntilSaved(uint64_t change) {
+  if (options_.state_file.empty() || change == 0) return true;
+  std::unique_lock lock(save_mutex_);
+  if (change > save_wanted_) {
+    save_wanted_ = change;
+    save_wanted_cv_.notify_one();
+  }
+  // The first save or roll-back that covers the change decides.
+  for (;;) {
+    for (const SaveOutcome& outcome : save_outcomes_) {
+      if (outcome.through >= change) return outcome.saved;
+    }
+    save_done_cv_.wait(lock);
+  }
 }
 
 void Server::Log(std::string line) {
@@ -463,11 +551,13 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
       std::lock_guard lock(world_.mutex());
       if (auto refused = refuse()) return *refused;
     }
-    return route->handler(*this, request);
+    return route->handler(*this, request);  // numbers its changes itself
   }
   std::lock_guard lock(world_.mutex());
   if (auto refused = refuse()) return *refused;
-  return route->handler(*this, request);
+  Response response = route->handler(*this, request);
+  if (response.changed) response.change = world_.NoteChange();
+  return response;
 }
 
 Response Server::ServeContent(const Request& request) {
@@ -580,9 +670,10 @@ void Server::HandleHttp(const void* http_request, const HttpBody* body, void* ht
   if (route_name == "PrivacyPage") path_for_log = "/privacy/...";
   Log(request.method + " " + path_for_log + " " + route_name + " " +
       std::to_string(response.drop ? 0 : response.status));
-  if (response.changed) {
-    std::string error;
-    if (!SaveState(&error)) Log("saving the world failed: " + error);
+  if (response.changed && !WaitUntilSaved(response.change)) {
+    response = Response{};
+    response.status = 500;
+    response.body = JsonObject({{"message", JsonString("the change could not be saved")}});
   }
   if (response.drop) {
     out.set_content_provider(64, "application/json",

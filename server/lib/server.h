@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,6 +101,7 @@ struct Response {
   std::string body;
   std::string content_type = "application/json";
   bool changed = false;  // the world changed: save it
+  uint64_t change = 0;   // the change's number, given with the world locked
   bool drop = false;     // close the connection without an answer
 };
 
@@ -174,7 +177,11 @@ class Server {
   bool AddRemoteLog(std::string entry);
   void AddAppRequest(AppRequest request);
   void AddPurchase(PurchaseReport report);
+  // Saves now, on the caller's thread (at stop, with no saver running).
   bool SaveState(std::string* error = nullptr);
+  // Waits until change number `change` is in the state file: true then, false when saving failed
+  // and the world was rolled back to the file. True at once without a state file.
+  bool WaitUntilSaved(uint64_t change);
   // The next injected fault of a route, counted as used; batch sub-requests take theirs here.
   std::optional<Fault> TakeFault(const std::string& route);
 
@@ -204,7 +211,21 @@ class Server {
   std::vector<PurchaseReport> purchases_;
   std::vector<std::string> server_log_;
   std::optional<std::chrono::system_clock::time_point> manual_now_;
+  // Saving in the background: requests that changed the world wait for a save that holds their
+  // change (group commit), so many changes share one write and none is answered before it is on
+  // disk.
+  void SaveLoop();
+  std::thread saver_;
   std::mutex save_mutex_;
+  std::condition_variable save_wanted_cv_, save_done_cv_;
+  uint64_t save_wanted_ = 0;  // the newest change number waited for
+  bool saver_stop_ = false;
+  struct SaveOutcome {
+    uint64_t through;  // changes up to this number were saved, or rolled back
+    bool saved;
+  };
+  std::deque<SaveOutcome> save_outcomes_;  // the newest few
+  std::string saved_text_;                 // what the state file holds
 };
 
 }  // namespace server

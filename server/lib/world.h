@@ -247,6 +247,10 @@ class World {
   model::User& CreatePlayer(int64_t user_id, std::string name, int64_t now_unix,
                             bool with_neighbours = true);
 
+  // Numbers the changes: call with the lock held, after changing. Load keeps the count.
+  uint64_t NoteChange() { return ++changes_; }
+  uint64_t changes() const { return changes_; }
+
   // Serialised state; Load refuses a damaged text and then leaves the world unchanged.
   std::string Save() const;
   bool Load(std::string_view text, std::string* error);
@@ -259,6 +263,7 @@ class World {
   mutable std::mutex mutex_;
   WorldState state_;
   std::map<std::string, int64_t> token_users_;  // digest -> user
+  uint64_t changes_ = 0;
 };
 
 // Decimal ids of the guest range.
