@@ -25,6 +25,8 @@ class Server;
 
 namespace server {
 
+class ConnectionGuard;
+
 struct ServerOptions {
   uint64_t seed = 1;
   std::string host = "127.0.0.1";
@@ -44,6 +46,9 @@ struct ServerOptions {
   bool fast_password_hashing = false;
   size_t max_body_bytes = 4u << 20;
   size_t worker_threads = 64;
+  // The longest a client may take to send one request (or, on a kept connection, the next one
+  // after an answer) before its connection is closed, so slow clients cannot hold the workers.
+  std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
 };
 
@@ -196,6 +201,7 @@ class Server {
 
   ServerOptions options_;
   World world_;
+  std::unique_ptr<ConnectionGuard> guard_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;

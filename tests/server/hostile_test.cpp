@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "game/model/store.h"
 #include "tests/server/server_fixture.h"
@@ -246,6 +247,51 @@ TEST_F(HostileTest, FramingTwoParsersCouldReadDifferentlyIsRefused) {
                 server_->port(),
                 head + "Content-Length: 1\r\nContent-Length: 1\r\nConnection: close\r\n\r\n=")),
             std::vector<int>{200});
+}
+
+class HostileSlowClientTest : public ServerTest {
+ protected:
+  ServerOptions Options() override {
+    ServerOptions options = ServerTest::Options();
+    options.worker_threads = 8;
+    options.request_read_limit = std::chrono::milliseconds(500);
+    return options;
+  }
+};
+
+TEST_F(HostileSlowClientTest, ClientsSendingSlowlyDoNotHoldTheWorkers) {
+  // Twice as many connections as workers, each sending its headers a byte at a time.
+  std::vector<int> slow;
+  for (int i = 0; i < 16; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    slow.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread drip([&] {
+    const std::string head = "GET /api/v1/fashionshows HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    for (size_t at = 0; at < 40 && !stop; ++at) {  // at most four seconds
+      for (int fd : slow)
+        ::send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_read_timeout(std::chrono::seconds(2));
+  auto start = std::chrono::steady_clock::now();
+  auto result = client.Get(Path("/api/v1/user/{id}").c_str());
+  auto waited = std::chrono::steady_clock::now() - start;
+  stop = true;
+  drip.join();
+  for (int fd : slow) ::close(fd);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
 // Economy: the server grants nothing it did not charge for.
