@@ -78,7 +78,7 @@ Response Batch(Server& s, Request& r) {
     std::string url = "/" + std::string(element["relative_url"].GetString());
     Response answer;
     if ((sub.method != "GET" && sub.method != "POST") ||
-        !ParseTarget(url, sub.segments, sub.query)) {
+        !ParseTarget(url, sub.segments, sub.query) || !RequestIsUtf8(sub)) {
       answer = BadRequest("bad sub-request");
     } else if (sub.segments.size() == 2 && sub.segments[0] == "api") {
       answer = BadRequest("a batch inside a batch");

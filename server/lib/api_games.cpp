@@ -1,6 +1,7 @@
 // Side games, collections, the closet and the item-asset tool.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 #include "game/model/json.h"
@@ -26,7 +27,11 @@ model::User& PathUser(Server& s, Request& r) {
 std::optional<float> ParseFloat(std::string_view text) {
   float value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // Offsets are saved as JSON, which has no NaN or infinity: refused here, not at the next start.
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value;
 }
 

@@ -631,7 +631,6 @@ void Server::HandleHttp(const void* http_request, const HttpBody* body, void* ht
   request.method = http.method;
   Response response;
   bool parsed = ParseTarget(http.target, request.segments, request.query);
-  std::string path_for_log = http.target.substr(0, http.target.find('?'));
   if (parsed && request.method != "GET") {
     std::string type = http.get_header_value("Content-Type");
     if (type.rfind("multipart/form-data", 0) == 0) {
@@ -647,8 +646,11 @@ void Server::HandleHttp(const void* http_request, const HttpBody* body, void* ht
     }
   }
   std::string route_name = "content";
+  std::string path_for_log = parsed ? PathForLog(request.segments) : "(malformed)";
   if (!parsed) {
     response = BadRequest("malformed request");
+  } else if (!RequestIsUtf8(request)) {
+    response = BadRequest("the request is not UTF-8 text");
   } else if (!request.segments.empty() &&
              (request.segments[0] == "api" || request.segments[0] == "v15.0" ||
               request.segments[0] == "privacy")) {

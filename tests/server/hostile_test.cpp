@@ -294,6 +294,70 @@ TEST_F(HostileSlowClientTest, ClientsSendingSlowlyDoNotHoldTheWorkers) {
   EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
+TEST_F(HostileTest, InputThatCannotBeStoredOrEchoedIsRefused) {
+  std::string before = server_->WithWorld([](World& world) { return world.Save(); });
+  const std::string huge_avatar = R"({"Items":[)" + std::string(20000, '1') + R"(],"Makeup":{}})";
+  std::string many_items = R"({"Items":[1001)";
+  for (int i = 0; i < 100; ++i) many_items += ",1001";
+  many_items += "]}";
+  struct Case {
+    const char* what;
+    std::string path;
+    httplib::Params form;
+  };
+  const Case cases[] = {
+      {"a stray UTF-8 byte in a form value",
+       Path("/api/v1/user/{id}/preparerequesteddata"),
+       {{"type", "json\xff"}}},
+      {"an encoded surrogate in a form value",
+       Path("/api/v1/user/{id}/preparerequesteddata"),
+       {{"type", "\xed\xa0\x80"}}},
+      {"an overlong slash in the query", Path("/api/v1/user/{id}/tutorial?x=%C0%AF"), {{"", ""}}},
+      {"a NaN offset",
+       "/api/v2/item/1001/assets/10011?accessToken=" + std::string(kToolToken),
+       {{"x_pos", "nan"}, {"y_pos", "1"}}},
+      {"an infinite offset",
+       "/api/v2/item/1001/assets/10011?accessToken=" + std::string(kToolToken),
+       {{"x_pos", "1"}, {"y_pos", "inf"}}},
+      {"an avatar larger than any outfit", Path("/api/v1/fashionshow"), {{"avatar", huge_avatar}}},
+      {"an avatar wearing too many items",
+       Path("/api/v2/user/{id}/lookbook"),
+       {{"avatar", many_items}}},
+  };
+  for (const Case& c : cases) {
+    auto result = client_->Post(c.path.c_str(), c.form);
+    ASSERT_TRUE(result) << c.what;
+    EXPECT_EQ(result->status, 400) << c.what;
+  }
+  // A batch sub-request is held to the same rule.
+  auto batch =
+      Post(Path("/api/v1"), {{"batch", R"([{"method":"GET","relative_url":"api/v1/user/)" +
+                                           std::to_string(guest_.user_id) + "?x=%FF&api_token=" +
+                                           guest_.token + R"(","request_id":"user"}])"}});
+  ASSERT_TRUE(batch && batch->status == 200);
+  EXPECT_EQ(Json(batch->body)["user"]["Error"]["Code"].GetInt(), 400);
+  EXPECT_EQ(server_->WithWorld([](World& world) { return world.Save(); }), before);
+  // A well-formed name in any script is kept.
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/preparerequesteddata"),
+                 {{"type", "d\xc3\xa9j\xc3\xa0 \xf0\x9f\x91\x97"}})
+                ->status,
+            200);
+}
+
+TEST_F(HostileTest, ATokenSentInThePathIsNotLogged) {
+  Get("/api/v1/user/" + guest_.token + "?buildVersion=1");
+  Get("/api/v1/neighbor/" + guest_.token.substr(11));  // without the kind in front
+  for (const auto& line : server_->ServerLog()) {
+    EXPECT_EQ(line.find(guest_.token.substr(11)), std::string::npos) << line;
+  }
+  bool logged_id = false;
+  Get(Path("/api/v1/user/{id}"));
+  for (const auto& line : server_->ServerLog()) {
+    logged_id = logged_id || line.find(std::to_string(guest_.user_id)) != std::string::npos;
+  }
+  EXPECT_TRUE(logged_id);  // ids are no secret and stay readable
+}
+
 // Economy: the server grants nothing it did not charge for.
 class HostileEconomyTest : public ServerTest {
  protected:
