@@ -99,7 +99,7 @@ TEST_F(AccountTest, ProgressSellsGoodsIntoTheCoinBalanceAndCollectionMovesThem) 
   auto collected = Post(Path("/api/v1/user/{id}/coinbalance"));
   ASSERT_TRUE(collected && collected->status == 200);
   auto collected_answer = Json(collected->body);
-  auto stats = collected_answer["ChangeItems"].GetObject();
+  auto stats = collected_answer["ChangeItems"];
   EXPECT_EQ(stats["Coins"].GetInt64(), coins + balance);
   EXPECT_EQ(stats["CoinBalance"].GetInt64(), 0);
 }

@@ -170,12 +170,8 @@ TEST_F(HostileTest, ANeighbourSeesOnlyTheProfileAVisitShows) {
   ASSERT_TRUE(result && result->status == 200);
   auto answer = Json(result->body);
   ASSERT_TRUE(answer.IsObject());
-  std::vector<std::string> members;
-  for (const auto& member : answer.GetObject()) members.emplace_back(member.name.GetString());
-  EXPECT_EQ(members, (std::vector<std::string>{"Info", "Avatar", "Floors"}));
-  std::vector<std::string> info;
-  for (const auto& member : answer["Info"].GetObject()) info.emplace_back(member.name.GetString());
-  EXPECT_EQ(info, (std::vector<std::string>{"user_id", "user_name"}));
+  EXPECT_EQ(answer.Keys(), (std::vector<std::string>{"Info", "Avatar", "Floors"}));
+  EXPECT_EQ(answer["Info"].Keys(), (std::vector<std::string>{"user_id", "user_name"}));
   auto user = game::model::FromJson<game::model::User>(result->body);
   EXPECT_EQ(user->Info->user_id, other.user_id);
   EXPECT_EQ(user->Floors, 1);

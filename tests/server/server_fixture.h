@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <rapidjson/document.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "game/model/user.h"
 #include "server/identity/apple_identity.h"
 #include "server/lib/server.h"
+#include "tests/server/checked_json.h"
 
 namespace server::testing {
 
@@ -60,19 +60,15 @@ class ServerTest : public ::testing::Test {
   }
   httplib::Result Get(const std::string& path) { return client_->Get(path.c_str()); }
 
-  static rapidjson::Document Json(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << text;
-    return document;
-  }
+  // The answer, read with checked access.
+  static JsonAnswer Json(const std::string& text) { return JsonAnswer(text); }
 
   // The in-band error code of a 202 answer, or 0.
   static int InBandCode(const httplib::Result& result) {
     if (!result || result->status != 202) return 0;
-    auto document = Json(result->body);
-    if (!document.IsObject() || !document.HasMember("Error")) return -1;
-    return document["Error"]["Code"].GetInt();
+    auto answer = Json(result->body);
+    if (!answer.HasMember("Error")) return -1;
+    return answer["Error"]["Code"].GetInt();
   }
 
   // An identity token as the sign-in stand-in issues it, valid for an hour.
