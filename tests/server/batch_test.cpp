@@ -1,4 +1,3 @@
-
 #include <algorithm>
 
 #include "game/model/fashion_show.h"
