@@ -385,5 +385,58 @@ TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
   for (const Case& c : cases) Check(c);
 }
 
+TEST_F(GoldenTest, ToolMallsClosetAndClearanceHelp) {
+  const std::string neighbour = "100000000001";
+  // A piece of clothing the player owns and the neighbour does not.
+  const std::string owned = std::to_string(server_->WithWorld([&](World& world) {
+    const auto& theirs = *world.FindUser(100000000001LL)->Wardrobe->Closet;
+    for (const auto& [id, item] : world.state().items) {
+      if (item.kind != ItemInfo::Kind::kClothing ||
+          std::find(theirs.begin(), theirs.end(), id) != theirs.end()) {
+        continue;
+      }
+      world.FindUser(guest_.user_id)->Wardrobe->Closet->push_back(item.id);
+      return item.id;
+    }
+    return 0;
+  }));
+  const Case cases[] = {
+      {"PendingMalls",
+       "GET",
+       "/api/v1/tool/pendingmalls",
+       {},
+       Names::kExact,
+       R"({"ios":[{"id":"int64","asset":"string"}],"android":[{"id":"int64","asset":"string"}],
+           "webgl":[{"id":"int64","asset":"string"}]})"},
+      {"ItemWithAssets",
+       "GET",
+       "/api/v2/item/1001?accessToken=" + std::string(kToolToken),
+       {},
+       Names::kExact,
+       R"({"item_id":"int","type_cd":"int","category_id":"int","item_name":"string",
+           "status":"int","assets":[{"item_asset_id":"int","item_id":"int",
+           "asset_piece_id":"int","x_pos":"number","y_pos":"number"}]})"},
+      {"SlotMachine",
+       "GET",
+       Path("/api/v1/user/{id}/store/1/fashionmatch"),
+       {},
+       Names::kAnyCase,
+       R"({"RewardItems":["int"],"TokensCost":"int"})"},
+      {"GiveItemFromCloset",
+       "POST",
+       Path("/api/v1/user/{id}/friend/" + neighbour + "/giveItemFromCloset?itemId=" + owned),
+       {},
+       Names::kExact,
+       R"({"success":"bool","data":["int"]})"},
+      {"PostClearanceHelp",
+       "POST",
+       Path("/api/v2/user/" + neighbour + "/clearance/0/item/1001"),
+       {},
+       Names::kAnyCase,
+       R"({"success":"bool","helperNumber":"int","errorMessageCode":"int","message":"string"})"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
 }  // namespace
 }  // namespace server::testing
