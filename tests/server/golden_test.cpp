@@ -385,7 +385,7 @@ TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
   for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, ToolMallsClosetAndClearanceHelp) {
+TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
   const std::string neighbour = "100000000001";
   // A piece of clothing the player owns and the neighbour does not.
   const std::string owned = std::to_string(server_->WithWorld([&](World& world) {
@@ -428,6 +428,19 @@ TEST_F(GoldenTest, ToolMallsClosetAndClearanceHelp) {
        {},
        Names::kExact,
        R"({"success":"bool","data":["int"]})"},
+      {"CurrentFashionShow", "GET", Path("/api/v1/fashionshow"), {}, Names::kAnyCase, kShow},
+      // A bought item's part is empty, or the error record of a refusal.
+      {"StoreBuyItem",
+       "POST",
+       Path("/api/v1"),
+       {{"batch", R"([{"method":"POST","relative_url":"api/v1/user/)" +
+                      std::to_string(guest_.user_id) + "/store/1/item/" + owned +
+                      "?api_token=" + guest_.token + R"(","request_id":"BuyItem"},
+                    {"method":"GET","relative_url":"api/v1/user/)" +
+                      std::to_string(guest_.user_id) + "?fields=closet&api_token=" + guest_.token +
+                      R"(","request_id":"User"}])"}},
+       Names::kAnyCase,
+       R"({"BuyItem":"object","User":)" + kUser + "}"},
       {"PostClearanceHelp",
        "POST",
        Path("/api/v2/user/" + neighbour + "/clearance/0/item/1001"),
