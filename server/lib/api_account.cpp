@@ -135,6 +135,10 @@ Response Register(Server& s, Request& r) {
   if (r.HasForm("appleIdToken") || r.HasForm("appleUserId")) {
     std::string apple_user = r.Form("appleUserId");
     if (apple_user.empty() || apple_user.size() > 200) return BadRequest("appleUserId is missing");
+    // Stored with the player and shown to visitors, so of a name's and an address's length.
+    if (r.Form("appleDisplayName").size() > 100 || r.Form("appleEmail").size() > 254) {
+      return BadRequest("the name or the e-mail address is too long");
+    }
     // The account is named only by a user id the sign-in service signed for this app.
     std::string reason;
     auto identity =

@@ -443,6 +443,9 @@ bool Server::AddRemoteLog(std::string entry) {
 }
 void Server::AddAppRequest(AppRequest request) {
   std::lock_guard lock(control_mutex_);
+  if (app_requests_.size() >= kMaxRemoteLogEntries) {
+    app_requests_.erase(app_requests_.begin(), app_requests_.begin() + kMaxRemoteLogEntries / 2);
+  }
   app_requests_.push_back(std::move(request));
 }
 void Server::AddPurchase(PurchaseReport report) {

@@ -176,7 +176,8 @@ class Server {
   std::string HashPassword(std::string_view password) const;
   static bool VerifyPassword(std::string_view hash, std::string_view password);
   static std::string RandomHex(size_t bytes);
-  // The remote log keeps the newest entries of a bounded size; false for an entry over it.
+  // The remote log keeps the newest entries of a bounded size (false for an entry over it), and
+  // the relayed app requests the newest as many.
   static constexpr size_t kMaxRemoteLogEntryBytes = 8192;
   static constexpr size_t kMaxRemoteLogEntries = 1000;
   bool AddRemoteLog(std::string entry);
