@@ -451,5 +451,15 @@ TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
   for (const Case& c : cases) Check(c);
 }
 
+TEST_F(GoldenTest, PhotoUpload) {
+  httplib::MultipartFormDataItems png = {
+      {"photo", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "photo.png", "image/png"}};
+  auto uploaded = client_->Post(Path("/api/v1/user/{id}/photo").c_str(), png);
+  ASSERT_TRUE(uploaded);
+  EXPECT_LT(uploaded->status, 400);  // the client decodes any answer below 400
+  ExpectShape(uploaded->body, R"({"success":"bool","photoId":"int","shareURL":"string"})",
+              Names::kExact, "UserPhoto");
+}
+
 }  // namespace
 }  // namespace server::testing
