@@ -75,6 +75,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   ui::EnsureEventSystem();
   AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
+  if (options.add_persistent_screens) options.add_persistent_screens();
 }
 
 }  // namespace
