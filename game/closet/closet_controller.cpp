@@ -8,6 +8,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/sprite.h"
 #include "engine/gfx/texture.h"
+#include "engine/routine/routine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
@@ -31,7 +32,20 @@ namespace {
 ClosetController* g_instance = nullptr;
 
 constexpr int kItemsShown = 9;
+constexpr int kColoursShown = 5;
 constexpr engine::Vector3 kStage{20000, 0, 0};
+
+void StopOverlay() {
+  auto* manager = shell::GameManager::Instance();
+  if (manager && manager->sceneControlsManager())
+    manager->sceneControlsManager()->StopLoadingAnimation();
+}
+
+// The overlay ends with the re-read, answered or not.
+engine::Routine ThenStopOverlay(engine::Routine read) {
+  co_await read;
+  StopOverlay();
+}
 
 void PlayClick() {
   if (auto* sound = shell::SoundManager::Instance()) sound->PlayClickSound();
@@ -140,7 +154,7 @@ void ClosetController::InitAvatar() {
                   : std::make_shared<model::UserAvatar>();
     dressingController->DressAll(avatar);
   }
-  if (actionButton) actionButton->SetInteractable(true);
+  ResetDressingUpState();
   _selectedType = MenuType::ItemAssets;  // so the next line always switches
   ActiveType(MenuType::Clothes);
 }
@@ -154,11 +168,8 @@ void ClosetController::OnTypeButtonClick(MenuType type) {
 void ClosetController::ActiveType(MenuType type) {
   _selectedType = type;
   Show(undressButton, true);
-  if (dressingController) {
-    dressingController->ResetHairColorToOriginState();
-    dressingController->ResetEyeshadowToOriginState();
-    dressingController->ResetLipstickToOriginState();
-  }
+  ResetAvatarToOrigin(false);
+  ResetDressingUpState();
   ActiveCategory(type, DefaultCategory(type), false);
 }
 
@@ -171,10 +182,211 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
   }
   if (reset_avatar) {
     _selectedCategory = category;
+    ResetAvatarToOrigin(false);
+    ResetDressingUpState();
   } else {
     ReloadCategoriesScroller(type, category);
   }
+  Show(colorPickersPanel, false);
+  Show(buyButton, false);
+  if (type == MenuType::Makeup) {
+    if (dressingController) {
+      auto worn = category == kEyeshadowCategory ? dressingController->GetEyes()
+                                                 : dressingController->GetMouth();
+      if (worn) _selectedItemId = worn->Id;
+    }
+    items_shown_.clear();
+    if (itemsContent) ClearChildren(itemsContent);
+    ReloadColorPickersScroller(category);
+    return;
+  }
   ReloadItemsScroller(category);
+  if (type == MenuType::Character && (category == kHairCategory || category == kEyesCategory))
+    ReloadColorPickersScroller(category);
+}
+
+void ClosetController::ResetAvatarToOrigin(bool force) {
+  if (!dressingController) return;
+  if (force || _notBoughtHair) dressingController->ResetHairColorToOriginState();
+  if (force || _notAppliedMakeup || _notBoughtMakeup) {
+    dressingController->ResetEyeshadowToOriginState();
+    dressingController->ResetLipstickToOriginState();
+  }
+  if (force) dressingController->ResetItemsToOrigin();
+}
+
+void ClosetController::ResetDressingUpState() {
+  _notAppliedMakeup = _notBoughtMakeup = _notBoughtHair = false;
+  if (actionButton) actionButton->SetInteractable(true);
+}
+
+void ClosetController::UpdateDressingUpState(DressingUpState state) {
+  if (state == DressingUpState::NotAppliedMakeup) _notAppliedMakeup = true;
+  if (state == DressingUpState::NotBoughtMakeup) _notBoughtMakeup = true;
+  if (state == DressingUpState::NotBoughtHair) _notBoughtHair = true;
+  if (actionButton) actionButton->SetInteractable(action_usable());
+}
+
+bool ClosetController::action_usable() const {
+  return !_notAppliedMakeup && !_notBoughtMakeup && !_notBoughtHair;
+}
+
+void ClosetController::ReloadColorPickersScroller(int32_t category) {
+  auto* manager = shell::GameManager::Instance();
+  if (!manager || !dressingController) return;
+  color_category_ = category;
+  const model::Wardrobe& wardrobe = *manager->User()->Wardrobe;
+  if (category == kHairCategory) {
+    std::shared_ptr<model::Item> hair =
+        _selectedItemId != 0 ? manager->CatalogueController()->GetItem(_selectedItemId) : nullptr;
+    // The selection may still be an item of another category.
+    if (!hair || !hair->HairVersionInfo) hair = dressingController->GetHair();
+    color_pickers_ = hair ? HairColors(category, *hair,
+                                       dressingController->GetItemClosestVersion(*hair), wardrobe)
+                          : std::vector<model::ColorPicker>{};
+  } else if (category == kEyesCategory) {
+    auto eyes = dressingController->GetEyes();
+    color_pickers_ = EyesColors(
+        category, eyes ? dressingController->GetItemClosestVersion(*eyes) : 1, *manager->Game());
+  } else if (category == kLipstickCategory || category == kEyeshadowCategory) {
+    color_pickers_ = MakeupColors(category, false, *manager->Game(), wardrobe);
+  } else {
+    return;
+  }
+  ShowColorPickers();
+}
+
+void ClosetController::ShowColorPickers() {
+  Show(colorPickersPanel, true);
+  bool buy = false;
+  if (colorPickersContent) {
+    ClearChildren(colorPickersContent);
+    float y = -8;
+    int shown = 0;
+    for (const model::ColorPicker& choice : color_pickers_) {
+      if (++shown > kColoursShown) break;
+      std::string caption = CleanUpName(choice.Name);
+      if (choice.Cost > 0)
+        caption += (choice.Currency == model::GameResourceType::Credit ? " C" : " $") +
+                   std::to_string(choice.Cost);
+      engine::Button* cell = shell::ui::CaptionedButton(
+          colorPickersContent, "ColorPickerCell " + std::to_string(choice.Version), caption,
+          choice.Selected() ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(),
+          Anchor::kTop, {0, y}, {184, 40});
+      int32_t version = choice.Version;
+      cell->on_click().AddListener([this, version] { OnColorPickerClick(version); });
+      y -= 46;
+      if (choice.Selected() && choice.Cost > 0) buy = true;
+    }
+  }
+  Show(buyButton, buy);
+}
+
+void ClosetController::OnColorPickerClick(int32_t version) {
+  if (auto* sound = shell::SoundManager::Instance()) sound->PlayPutOnClothesSound();
+  ResetDressingUpState();
+  const model::ColorPicker* picked = nullptr;
+  for (model::ColorPicker& choice : color_pickers_) {
+    choice.SetSelected(choice.Version == version);
+    if (choice.Selected()) picked = &choice;
+  }
+  if (!picked || !dressingController) return;
+  if (picked->Category == kHairCategory) {
+    if (auto hair = dressingController->GetHair()) dressingController->Dress(hair, version);
+  } else if (picked->Category == kEyesCategory) {
+    if (auto eyes = dressingController->GetEyes()) dressingController->Dress(eyes, version);
+  } else {
+    dressingController->DoMakeup(picked->Category, version, false);
+  }
+  if (picked->Cost > 0) {
+    UpdateDressingUpState(picked->Category == kHairCategory ? DressingUpState::NotBoughtHair
+                                                            : DressingUpState::NotBoughtMakeup);
+  }
+  ShowColorPickers();
+}
+
+void ClosetController::OnColorPickerBuy() {
+  PlayClick();
+  for (const model::ColorPicker& choice : color_pickers_) {
+    if (!choice.Selected()) continue;
+    if (choice.Category == kHairCategory) BuyHairVersion(choice);
+    if (choice.Category == kLipstickCategory || choice.Category == kEyeshadowCategory)
+      BuyMakeup(choice);
+    return;
+  }
+}
+
+namespace {
+// Opens the "not enough" dialog for a failed check; true when the request may go.
+bool Proceed(BuyCheck check) {
+  auto* modal = shell::ModalWindowManager::Instance();
+  if (check == BuyCheck::kNotEnoughCredits && modal)
+    modal->OpenNotEnough(model::GameResourceType::Credit);
+  if (check == BuyCheck::kNotEnoughCoins && modal)
+    modal->OpenNotEnough(model::GameResourceType::Coins);
+  return check == BuyCheck::kSend;
+}
+}  // namespace
+
+void ClosetController::BuyHairVersion(const model::ColorPicker& choice) {
+  auto* manager = shell::GameManager::Instance();
+  if (!manager || !manager->Net()) return;
+  int32_t hair_id = _selectedItemId;
+  if (hair_id == 0 || _selectedCategory != kHairCategory) {
+    auto worn = dressingController ? dressingController->GetHair() : nullptr;
+    hair_id = worn ? worn->Id : 0;
+  }
+  auto hair = manager->CatalogueController()->GetItem(hair_id);
+  if (!Proceed(CheckHairPurchase(*hair, choice.Version, *manager->User()->Stats))) return;
+  if (manager->sceneControlsManager()) manager->sceneControlsManager()->PlayLoadingAnimation("");
+  manager->StartRoutine(manager->Net()->RequestBuyHairVersion(
+      HairVersionForm(hair_id, choice.Version),
+      [this] {
+        AfterPurchase([this] {
+          ResetDressingUpState();
+          ReloadColorPickersScroller(kHairCategory);
+        });
+      },
+      [] { StopOverlay(); }));
+}
+
+void ClosetController::BuyMakeup(const model::ColorPicker& choice) {
+  auto* manager = shell::GameManager::Instance();
+  if (!manager || !manager->Net()) return;
+  int32_t category = choice.Category;
+  if (!Proceed(
+          CheckMakeupPurchase(category, choice.Version, *manager->Game(), *manager->User()->Stats)))
+    return;
+  if (manager->sceneControlsManager()) manager->sceneControlsManager()->PlayLoadingAnimation("");
+  manager->StartRoutine(manager->Net()->RequestBuyMakeup(
+      MakeupPurchaseForm(category, choice.Version),
+      [this, category] {
+        AfterPurchase([this, category] {
+          if (dressingController) {
+            dressingController->ResetEyeshadowToOriginState();
+            dressingController->ResetLipstickToOriginState();
+          }
+          ResetDressingUpState();
+          ReloadColorPickersScroller(category);
+        });
+      },
+      [] { StopOverlay(); }));
+}
+
+void ClosetController::AfterPurchase(std::function<void()> then) {
+  auto* manager = shell::GameManager::Instance();
+  if (!manager) return;
+  manager->StartRoutine(ThenStopOverlay(net::Net::RequestUserWithWardrobeAndStockroom(
+      [then = std::move(then)](model::Shared<model::User> user) {
+        auto* manager = shell::GameManager::Instance();
+        if (!manager || !user) return;
+        model::Stats& stats = *manager->User()->Stats;
+        stats.SetExperience(user->Stats->Experience);
+        stats.SetCredits(user->Stats->Credit);
+        stats.SetCoins(user->Stats->Coins);
+        manager->User()->Wardrobe->Makeup = user->Wardrobe->Makeup.get();
+        then();
+      })));
 }
 
 void ClosetController::ReloadCategoriesScroller(MenuType type, int32_t category) {
@@ -245,6 +457,8 @@ void ClosetController::OnItemCellClick(int32_t item_id) {
   if (dressingController)
     dressingController->Dress(item, dressingController->GetItemClosestVersion(*item));
   MarkItemCellAsSelected(item_id);
+  if (_selectedCategory == kHairCategory || _selectedCategory == kEyesCategory)
+    ReloadColorPickersScroller(_selectedCategory);
 }
 
 void ClosetController::OnFirstItemClick() {
@@ -317,13 +531,8 @@ void ClosetController::OnCancelButtonClick() {
 }
 
 void ClosetController::Close() {
-  if (dressingController) {
-    dressingController->ResetHairColorToOriginState();
-    dressingController->ResetEyeshadowToOriginState();
-    dressingController->ResetLipstickToOriginState();
-    dressingController->ResetItemsToOrigin();
-    Show(stage, false);
-  }
+  ResetAvatarToOrigin(true);
+  Show(stage, false);
   open_ = false;
   Show(window, false);
 }
@@ -364,6 +573,15 @@ ClosetController* AddCloset() {
   engine::Image* categories =
       shell::ui::Panel(top, "Categories", Theme::Panel(), Anchor::kTopLeft, {232, -16}, {556, 216});
   closet->categoriesContent = &categories->transform();
+  engine::Image* pickers = shell::ui::Panel(top, "ColorPickers", Theme::Panel(), Anchor::kTopLeft,
+                                            {16, -352}, {200, 248});
+  closet->colorPickersContent = &pickers->transform();
+  closet->colorPickersPanel = &pickers->game_object();
+  engine::Button* buy =
+      shell::ui::CaptionedButton(top, "BuyButton", "Buy", shell::ui::PrimaryButton(),
+                                 Anchor::kBottomLeft, {16, 16}, {200, 60});
+  buy->on_click().AddListener([closet] { closet->OnColorPickerBuy(); });
+  closet->buyButton = &buy->game_object();
   engine::Image* items =
       shell::ui::Panel(top, "Items", Theme::Panel(), Anchor::kTopRight, {-16, -16}, {460, 560});
   closet->itemsContent = &items->transform();

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "game/avatar/dressing_controller.h"
+#include "game/closet/closet_colors.h"
 #include "game/closet/closet_rules.h"
 #include "game/model/avatar.h"
 
@@ -44,6 +45,9 @@ class ClosetController : public engine::Component {
   engine::GameObject* takeOffClothesButton = nullptr;
   engine::Transform* categoriesContent = nullptr;
   engine::Transform* itemsContent = nullptr;
+  engine::Transform* colorPickersContent = nullptr;
+  engine::GameObject* colorPickersPanel = nullptr;
+  engine::GameObject* buyButton = nullptr;
   avatar::DressingController* dressingController = nullptr;
   // The closet's avatar with its camera, and the picture that camera draws.
   engine::GameObject* stage = nullptr;
@@ -71,6 +75,16 @@ class ClosetController : public engine::Component {
   void OnUndressButtonClick();
   void OnTakeOffClothesButtonClick();
 
+  // A colour version was tapped, or its buy button.
+  void OnColorPickerClick(int32_t version);
+  void OnColorPickerBuy();
+
+  enum class DressingUpState { NotAppliedMakeup = 0, NotBoughtMakeup = 1, NotBoughtHair = 2 };
+  void ResetDressingUpState();
+  void UpdateDressingUpState(DressingUpState state);
+  bool action_usable() const;
+  const std::vector<model::ColorPicker>& color_pickers() const { return color_pickers_; }
+
   bool is_open() const { return open_; }
   ClosetControllerBehaviour behaviour() const { return _behaviour; }
   MenuType selected_type() const { return _selectedType; }
@@ -90,6 +104,12 @@ class ClosetController : public engine::Component {
   void ReloadItemsScroller(int32_t category);
   void MarkItemCellAsSelected(int32_t item_id);
   void SaveUsersAvatar();
+  void ReloadColorPickersScroller(int32_t category);
+  void ShowColorPickers();
+  void BuyHairVersion(const model::ColorPicker& choice);
+  void BuyMakeup(const model::ColorPicker& choice);
+  void AfterPurchase(std::function<void()> then);
+  void ResetAvatarToOrigin(bool force);
 
   ClosetControllerBehaviour _behaviour = ClosetControllerBehaviour::UserCloset;
   bool opened_before_ = false;
@@ -100,6 +120,11 @@ class ClosetController : public engine::Component {
   int32_t _selectedCategory = 0;
   int32_t _selectedItemId = 0;
   std::vector<int32_t> items_shown_;
+  std::vector<model::ColorPicker> color_pickers_;
+  int32_t color_category_ = 0;
+  bool _notAppliedMakeup = false;
+  bool _notBoughtMakeup = false;
+  bool _notBoughtHair = false;
 };
 
 // Builds the closet window and its avatar in the current (boot) scene, hidden, and makes the

@@ -18,6 +18,7 @@
 #include "engine/http/curl_transport.h"
 #include "engine/http/http_client.h"
 #include "engine/input/screen.h"
+#include "engine/ui/selectable.h"
 #include "game/closet/closet_controller.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
@@ -217,6 +218,52 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   EXPECT_EQ(Shown(), with_bag);
   ASSERT_TRUE(Save(with_bag));
   EXPECT_EQ(Shown(), ServerAvatar());
+
+  // A hair from the character menu, and a priced colour of it bought.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  player_.Step(2);
+  ASSERT_FALSE(closet->items_shown().empty()) << "free hair is offered";
+  int32_t hair = 0;
+  for (int32_t id : closet->items_shown()) {
+    auto item = manager->CatalogueController()->GetItem(id);
+    if (!item->HairVersionInfo || hair != 0) continue;
+    for (const auto& entry : *item->HairVersionInfo)
+      if (entry->Cost > 0) hair = id;
+  }
+  ASSERT_NE(hair, 0) << "a listed hair with a priced colour";
+  auto listed = closet->items_shown();
+  ASSERT_LT(std::find(listed.begin(), listed.end(), hair) - listed.begin(), 9) << "on screen";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(hair)));
+  player_.Step(2);
+  const model::ColorPicker* priced = nullptr;
+  for (const auto& choice : closet->color_pickers())
+    if (choice.Cost > 0 && !priced) priced = &choice;
+  ASSERT_NE(priced, nullptr) << "the hair has a priced colour";
+  int32_t version = priced->Version;
+  int32_t credits = manager->User()->Stats->Credit;
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + std::to_string(version)));
+  player_.Step(2);
+  EXPECT_FALSE(closet->action_usable()) << "an unbought colour greys the action button";
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/BuyButton"));
+  player_.Screenshot("closet_hair_colours");
+  EXPECT_FALSE(closet->actionButton->interactable()) << "the grey button does not react";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  auto owns_colour = [&] {
+    const auto* owned = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair));
+    return owned && *owned &&
+           std::find((*owned)->begin(), (*owned)->end(), version) != (*owned)->end();
+  };
+  ASSERT_TRUE(player_.StepUntil(owns_colour, 600, "the bought colour in the player's record"));
+  player_.Step(40);
+  EXPECT_TRUE(closet->action_usable());
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/BuyButton"));
+  EXPECT_LT(manager->User()->Stats->Credit, credits);
+  std::vector<int32_t> with_hair = Shown();
+  ASSERT_TRUE(std::binary_search(with_hair.begin(), with_hair.end(), hair));
+  ASSERT_TRUE(Save(with_hair));
+  player_.Screenshot("closet_hair_bought");
 
   ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
   player_.Step(2);
