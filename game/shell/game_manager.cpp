@@ -1,9 +1,7 @@
 #include "game/shell/game_manager.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -12,22 +10,13 @@
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/url_manager.h"
+#include "game/shell/decimal_text.h"
 #include "game/shell/store_seams.h"
 
 namespace game::shell {
 namespace {
 
 GameManager* instance = nullptr;
-
-// The whole text as a decimal number of T's range.
-template <class T>
-std::optional<T> ParseDecimal(std::string_view text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -161,6 +150,7 @@ bool GameManager::IsAbleToJoinFashionShow() const {
 void GameManager::LogOut() {
   ClearCachedWardrobeItems();
   net::Auth::LogOut();
+  LoggedOut.Raise();
   ChangeScene(model::GameScene::Login);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -112,6 +113,9 @@ class GameManager : public engine::Component,
   engine::Event<model::Shared<model::UserAvatar>> AfterAvatarSaved;
   engine::Event<int32_t, int64_t> AfterAvatarMakeupApplied;  // category, version
   engine::Event<bool> UsersVipStatusChanged;
+  // Raised by LogOut once the stored identity is gone, before the change to "Login": what the
+  // run keeps for one player (the friends list) is dropped here.
+  engine::Event<> LoggedOut;
 
   // Item ids the closet keeps between its openings; none at start.
   model::Shared<model::List<int32_t>> CachedWardrobeItems;
@@ -150,6 +154,26 @@ class GameManager : public engine::Component,
   void OpenFashionShowView(std::string_view show_id);
   void SetPersonalizedAdsForUser(bool is_enabled);
   void OpenVipClubPopup();
+
+  // ---- entry points the web build's host page calls by name, and its two calls out to the page
+  // (game/shell/platform/game_manager_webgl.cpp) -------------------------------------------------
+  void SetUserId(const std::string& user_id);
+  // Stores the token; while the log-in scene is loaded its loading starts.
+  void SetAccessToken(const std::string& access_token);
+  // Taken only for the scheme and host of a configured API host.
+  void SetApiURL(const std::string& api_url);
+  void SetAdsAvailable(const std::string& value);
+  void SetFPSDebugVisible(const std::string& value);
+  void SetGameLaunchStoreId(const std::string& store_id);
+  void SetGameLaunchFashionShowId(const std::string& show_id);
+  void SetGameLaunchLookBookId(const std::string& look_book_id);
+  void PauseGame();
+  void ResumeGame();
+  void PlatformCallbackSuccess(const std::string& json);
+  void PlatformCallbackFailure(const std::string& json);
+  void CaptureAllKeyboardInput(const std::string& text);
+  void WebglShowRewardedVideo(const std::string& json);
+  void WebglPlatformInvite(const std::string& json);
 
   // ---- item pictures (built in game/shell/pictures) ------------------------------------------
   // Counts one more pending request and starts serving the keeper on this object, so it goes on

@@ -13,22 +13,49 @@ void SocialNetworkSdk::SetCurrent(SocialNetworkSdk* sdk) { current_sdk = sdk; }
 LocalSocialNetworkSdk::LocalSocialNetworkSdk(LocalSocialNetworkConfig config)
     : config_(std::move(config)) {}
 
-void LocalSocialNetworkSdk::Init(std::function<void()> on_initialized) {
+void LocalSocialNetworkSdk::Init(InitCallback on_initialized) {
   ++init_calls_;
-  if (config_.initialized || config_.complete_init_at_once) {
-    config_.initialized = true;
+  if (config_.initialized) {
     if (on_initialized) on_initialized();
     return;
   }
   pending_init_ = std::move(on_initialized);
+  if (config_.complete_init_at_once) CompleteInit();
 }
 
 void LocalSocialNetworkSdk::CompleteInit() {
-  config_.initialized = true;
+  if (config_.init_succeeds) config_.initialized = true;
   // Moved out first: the callback may call Init again.
   auto callback = std::move(pending_init_);
   pending_init_ = nullptr;
   if (callback) callback();
+}
+
+void LocalSocialNetworkSdk::Cover(bool game_shown) {
+  if (on_cover_) on_cover_(game_shown);
+}
+
+void LocalSocialNetworkSdk::LogInWithReadPermissions(std::vector<std::string> permissions,
+                                                     DialogCallback on_done) {
+  login_permissions_.push_back(std::move(permissions));
+  pending_login_ = std::move(on_done);
+  if (config_.complete_login_at_once) CompleteLogIn();
+}
+
+void LocalSocialNetworkSdk::CompleteLogIn() {
+  SocialDialogResult result;
+  if (!config_.initialized) {
+    result.error = "the SDK is not initialised";
+  } else if (config_.login_outcome == "success") {
+    LogIn(config_.login_access_token, config_.login_user_id);
+  } else if (config_.login_outcome == "cancel") {
+    result.cancelled = true;
+  } else {
+    result.error = "log-in failed";
+  }
+  auto callback = std::move(pending_login_);
+  pending_login_ = nullptr;
+  if (callback) callback(result);
 }
 
 std::optional<SocialAccessToken> LocalSocialNetworkSdk::CurrentAccessToken() const {
@@ -47,6 +74,16 @@ void LocalSocialNetworkSdk::LogOut() {
   config_.logged_in = false;
   config_.access_token.clear();
   config_.user_id.clear();
+}
+
+void LocalSocialNetworkSdk::FeedShare(SocialFeedShare share, DialogCallback on_done) {
+  feed_shares_.push_back(std::move(share));
+  if (on_done) on_done(config_.share_result);
+}
+
+void LocalSocialNetworkSdk::ShareLink(std::string link, DialogCallback on_done) {
+  shared_links_.push_back(std::move(link));
+  if (on_done) on_done(config_.share_result);
 }
 
 }  // namespace platform

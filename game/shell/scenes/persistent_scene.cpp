@@ -7,7 +7,9 @@
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
@@ -67,6 +69,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
     LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
+  root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
   BuildSceneControls(options.fade_duration);
@@ -74,10 +77,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
 
 }  // namespace
 
-void AddPlatformHooks(engine::GameObject& persistent) {
-  // The deep-link component, the friends cache, analytics and the web-page bridge join here.
-  (void)persistent;
-}
+void AddPlatformHooks(engine::GameObject& persistent) { AddPlatformHookComponents(persistent); }
 
 void RegisterShellScenes(engine::SceneManager& scenes, ShellSceneOptions options) {
   scenes.Register("Persistent",

@@ -79,13 +79,17 @@ TEST_F(AvatarImageTest, DressedAvatarMatchesTheGoldenImage) {
   DressEveryone();
   auto image = Shot({0, 48}, 240, 400, 330);
   ASSERT_NE(image, nullptr);
-  std::vector<uint8_t> png = image->EncodeToPNG();
   fs::path golden = fs::path(QUILLORA_SOURCE_DIR) / "tests/game/avatar/golden/dressed_avatar.png";
   fs::path actual = golden.parent_path() / "dressed_avatar.actual.png";
-  auto expected = engine::ReadFileToString(golden);
-  bool same = expected && expected->size() == png.size() &&
-              std::equal(png.begin(), png.end(), expected->begin(),
-                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+  // Pixel bytes, not file bytes: the same picture may be written by another PNG encoder.
+  std::shared_ptr<engine::Texture2D> expected;
+  if (auto file = engine::ReadFileToString(golden)) {
+    expected = engine::Texture2D::FromImage(
+        {reinterpret_cast<const uint8_t*>(file->data()), file->size()});
+  }
+  bool same = expected && expected->width() == image->width() &&
+              expected->height() == image->height() &&
+              expected->GetPixels32() == image->GetPixels32();
   if (!same) Write(actual, *image);
   EXPECT_TRUE(same) << "the drawn avatar differs from " << golden << "; see " << actual;
   if (same) fs::remove(actual);
