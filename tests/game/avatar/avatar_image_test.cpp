@@ -102,6 +102,10 @@ TEST_F(AvatarImageTest, ScreenshotsOfTheDressedAvatarAndItsPets) {
   Write(out / "avatar_kitty.png", *Shot({-255, -180}, 400, 260, 72));
   Write(out / "avatar_puppy.png", *Shot({228, -172}, 400, 260, 72));
   Write(out / "avatar_with_pets.png", *Shot({-10, 40}, 1000, 760, 350));
+  // A pose's legs: both side versions, the clothes on them too.
+  avatar_->SwitchLegs(0);
+  Write(out / "avatar_human_side_legs.png", *Shot({0, 48}, 480, 800, 340));
+  avatar_->SwitchLegs(10);
   // Every worn item drew all its pictures.
   for (const auto& piece : avatar_->_bodyAssets) {
     EXPECT_NE(piece->spriteRenderer->sprite(), nullptr) << piece->game_object().name();
