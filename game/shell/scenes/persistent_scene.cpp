@@ -10,9 +10,11 @@
 #include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/platform_hooks.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 
@@ -31,6 +33,7 @@ void BuildSceneControls(float fade_duration) {
   engine::GameObject* object = engine::GameObject::Create("SceneControlsManager");
   auto* controls = object->AddComponent<SceneControlsManager>();
   controls->FadeDuration = fade_duration;
+  controls->unload_all_asset_bundles = [] { return AssetBundleManager::UnloadAll(); };
 
   engine::Canvas* overlay = ui::ScreenCanvas("LoadingAnimation", 900);
   auto* overlay_group = overlay->game_object().AddComponent<engine::CanvasGroup>();
@@ -67,6 +70,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   };
   AddPlatformHooks(*root);
   root->AddComponent<net::ProgressChecker>();
+  AddSoundManager();
   ui::EnsureEventSystem();
   BuildSceneControls(options.fade_duration);
 }
