@@ -10,12 +10,14 @@
 #include "engine/core/transform.h"
 #include "engine/input/screen.h"
 #include "engine/ui/immediate_gui.h"
+#include "engine/ui/recycling_list.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/store_seams.h"
+#include "game/shell/widgets/widget_seams.h"
 
 namespace game::shell {
 namespace {
@@ -175,6 +177,86 @@ void EmailSubscriptionButton::OnClick() {
                                                 [shown](const WebglBooleanResult&) {
                                                   if (shown) shown->game_object().SetActive(false);
                                                 });
+}
+
+// ---- DailySpins ------------------------------------------------------------------------------
+
+void DailySpins::Start() {
+  GameManager* manager = GameManager::Instance();
+  if (!manager || !manager->User()->FreeDailySpins || !manager->Net()) return;
+  // The flag stays as the server sent it; a failure shows nothing.
+  StartRoutine(manager->Net()->RequestCollectDailySpins([] {
+    WidgetSeams::ShowFreeSpinNotice();
+    if (GameManager* current = GameManager::Instance()) current->User()->Stats->IncreaseSpins(1);
+  }));
+}
+
+// ---- ClosetIconButton ------------------------------------------------------------------------
+
+void ClosetIconButton::OnEnable() {
+  if (engine::Button* button = ButtonOf(*this)) {
+    button->on_click().AddListener([this] { OnClick(); });
+  }
+}
+
+void ClosetIconButton::OnDisable() {
+  if (engine::Button* button = ButtonOf(*this)) button->on_click().RemoveAllListeners();
+}
+
+void ClosetIconButton::OnClick() {
+  GameManager* manager = GameManager::Instance();
+  SceneControls* controls = manager ? manager->sceneControlsManager() : nullptr;
+  if (controls) controls->PlayLoadingAnimation("");
+  WidgetSeams::OpenOwnCloset([] {
+    GameManager* current = GameManager::Instance();
+    if (current && current->sceneControlsManager()) {
+      current->sceneControlsManager()->StopLoadingAnimation();
+    }
+  });
+}
+
+// ---- FixLoopScroll ---------------------------------------------------------------------------
+
+void FixLoopScroll::OnEndDrag(engine::PointerEventData& data) {
+  bool horizontal_done = false, vertical_done = false;
+  for (engine::RecyclingList* list : game_object().GetComponents<engine::RecyclingList>()) {
+    bool horizontal = list->axis == engine::RecyclingList::Axis::kHorizontal;
+    bool& done = horizontal ? horizontal_done : vertical_done;
+    if (done) continue;
+    done = true;
+    list->SetEnabled(true);
+    list->OnEndDrag(data);
+  }
+}
+
+// ---- DragEventsPasser ------------------------------------------------------------------------
+
+void DragEventsPasser::Awake() {
+  if (!Target) return;
+  for (engine::Component* component : Target->GetComponents<engine::Component>()) {
+    if (dynamic_cast<engine::BeginDragHandler*>(component) ||
+        dynamic_cast<engine::DragHandler*>(component) ||
+        dynamic_cast<engine::EndDragHandler*>(component)) {
+      handler_ = component;
+      return;
+    }
+  }
+}
+
+void DragEventsPasser::OnBeginDrag(engine::PointerEventData& data) {
+  if (auto* handler = dynamic_cast<engine::BeginDragHandler*>(handler_.get())) {
+    handler->OnBeginDrag(data);
+  }
+}
+
+void DragEventsPasser::OnDrag(engine::PointerEventData& data) {
+  if (auto* handler = dynamic_cast<engine::DragHandler*>(handler_.get())) handler->OnDrag(data);
+}
+
+void DragEventsPasser::OnEndDrag(engine::PointerEventData& data) {
+  if (auto* handler = dynamic_cast<engine::EndDragHandler*>(handler_.get())) {
+    handler->OnEndDrag(data);
+  }
 }
 
 // ---- FPSDebug --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/input/event_handlers.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/model/enums.h"
@@ -81,6 +82,44 @@ class EmailSubscriptionButton : public engine::Component {
  private:
   engine::EventToken listening_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Collects the player's free daily spin when its scene starts.
+class DailySpins : public engine::Component {
+ public:
+  void Start() override;
+};
+
+// Opens the player's own closet behind the loading overlay.
+class ClosetIconButton : public engine::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnClick();
+};
+
+// Ends of drags on a looping list's object: its horizontal and vertical lists are switched on and
+// given the end of the drag.
+class FixLoopScroll : public engine::Component, public engine::EndDragHandler {
+ public:
+  void OnEndDrag(engine::PointerEventData& data) override;
+};
+
+// Hands the drags its object receives to the first drag-handling component of Target.
+class DragEventsPasser : public engine::Component,
+                         public engine::BeginDragHandler,
+                         public engine::DragHandler,
+                         public engine::EndDragHandler {
+ public:
+  engine::Ref<engine::GameObject> Target;  // set in the scene
+
+  void Awake() override;
+  void OnBeginDrag(engine::PointerEventData& data) override;
+  void OnDrag(engine::PointerEventData& data) override;
+  void OnEndDrag(engine::PointerEventData& data) override;
+
+ private:
+  engine::Ref<engine::Component> handler_;
 };
 
 // A smoothed frame time at the top left of the screen.

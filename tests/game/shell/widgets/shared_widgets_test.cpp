@@ -16,6 +16,7 @@
 #include "game/shell/shop_seams.h"
 #include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
+#include "game/shell/widgets/widget_seams.h"
 #include "tests/game/shell/shell_test_support.h"
 #include "tests/support/scripted_player.h"
 
@@ -162,6 +163,75 @@ TEST_F(SharedWidgetsTest, TheFrameTimeOverlayDrawsASmoothedTimeAtTheTop) {
              label.text.find(" fps)") != std::string::npos;
   }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace game::shell
+
+namespace game::shell {
+namespace {
+
+TEST_F(SharedWidgetsTest, TheFreeDailySpinIsCollectedOnlyWhenThePlayerHasOne) {
+  int notices = 0;
+  WidgetSeams::SetFreeSpinNotice([&] { ++notices; });
+  world_.transport->Route("/dailyspins", engine::FakeHttpAnswer::Ok("{}"));
+  world_.manager->User()->Stats->SetSpins(2);
+  for (bool free : {false, true}) {
+    world_.manager->User()->FreeDailySpins = free;
+    engine::GameObject::Create("DailySpins")->AddComponent<DailySpins>();
+    world_.Tick(4);
+  }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(world_.manager->User()->Stats->Spins, 3);
+  EXPECT_TRUE(world_.manager->User()->FreeDailySpins);  // the flag is the server's
+  int sent = 0;
+  for (const auto& request : world_.transport->sent())
+    sent += request.url.find("/dailyspins") != std::string::npos;
+  EXPECT_EQ(sent, 1);
+  WidgetSeams::SetFreeSpinNotice(nullptr);
+}
+
+TEST_F(SharedWidgetsTest, TheClosetButtonHidesTheOverlayOnceTheClosetIsOpen) {
+  std::function<void()> report_open;
+  WidgetSeams::SetOwnClosetOpener(
+      [&](std::function<void()> opened) { report_open = std::move(opened); });
+  engine::Button* button = MakeButton("Closet");
+  button->game_object().AddComponent<ClosetIconButton>();
+  button->game_object().SetActive(true);
+  ASSERT_TRUE(player_.Tap(PathOf(button)));
+  EXPECT_TRUE(world_.scene_controls.overlay_visible);
+  ASSERT_TRUE(report_open);
+  report_open();
+  EXPECT_FALSE(world_.scene_controls.overlay_visible);
+  // Without a closet the overlay does not stay.
+  WidgetSeams::SetOwnClosetOpener(nullptr);
+  ASSERT_TRUE(player_.Tap(PathOf(button)));
+  EXPECT_FALSE(world_.scene_controls.overlay_visible);
+  EXPECT_EQ(world_.scene_controls.shown.size(), 2u);
+}
+
+// Records the drags handed to it.
+class DragRecorder : public engine::Component,
+                     public engine::BeginDragHandler,
+                     public engine::DragHandler,
+                     public engine::EndDragHandler {
+ public:
+  void OnBeginDrag(engine::PointerEventData&) override { events.push_back("begin"); }
+  void OnDrag(engine::PointerEventData&) override {
+    if (events.empty() || events.back() != "drag") events.push_back("drag");
+  }
+  void OnEndDrag(engine::PointerEventData&) override { events.push_back("end"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(SharedWidgetsTest, DragsOnAPasserReachItsTarget) {
+  engine::GameObject* target = engine::GameObject::Create("Target");
+  auto* recorder = target->AddComponent<DragRecorder>();
+  engine::Button* handle = MakeButton("Handle");
+  handle->game_object().AddComponent<DragEventsPasser>()->Target = target;
+  handle->game_object().SetActive(true);
+  ASSERT_TRUE(player_.Drag(PathOf(handle), {120, 0}));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"begin", "drag", "end"}));
 }
 
 }  // namespace
