@@ -5,18 +5,21 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/fix_drag_threshold.h"
+#include "game/shell/windows/persistent_windows.h"
 
 namespace game::shell {
 
@@ -72,6 +75,11 @@ void BuildPersistent(const ShellSceneOptions& options) {
   root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
+  // The drag threshold follows the screen's density.
+  if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
+    events->game_object().AddComponent<FixDragThreshold>();
+  }
+  AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
 }
 
