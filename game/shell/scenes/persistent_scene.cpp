@@ -10,8 +10,8 @@
 #include "engine/ui/graphic.h"
 #include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
@@ -19,6 +19,7 @@
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/fix_drag_threshold.h"
+#include "game/shell/windows/persistent_windows.h"
 
 namespace game::shell {
 
@@ -78,6 +79,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
     events->game_object().AddComponent<FixDragThreshold>();
   }
+  AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
 }
 
