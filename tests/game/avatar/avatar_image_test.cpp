@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 class AvatarImageTest : public testing::AvatarWorld {
  protected:
   void SetUp() override {
-    graphics_.SetSortingLayers({"Default", "Pet"});
     engine::GameObject* object = engine::GameObject::Create("CAMERA_MAIN");
     camera_ = object->AddComponent<engine::Camera>();
     camera_->SetOrthographicSize(340);
     camera_->SetBackgroundColor(engine::Color::FromBytes(236, 232, 244, 255));
     avatar_ = MakeAvatar(true);
+    // The avatar brings the pets' layer along.
+    EXPECT_EQ(graphics_.sorting_layers(), (std::vector<std::string>{"Default", "Pet"}));
   }
 
   // The generated items of the look: skin, eyes and mouth from the client, the rest from
