@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/net/progress/progress_checker.h"
@@ -17,6 +18,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/fix_drag_threshold.h"
 #include "game/shell/windows/persistent_windows.h"
 
 namespace game::shell {
@@ -73,6 +75,10 @@ void BuildPersistent(const ShellSceneOptions& options) {
   root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
+  // The drag threshold follows the screen's density.
+  if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
+    events->game_object().AddComponent<FixDragThreshold>();
+  }
   AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
   if (options.add_persistent_screens) options.add_persistent_screens();

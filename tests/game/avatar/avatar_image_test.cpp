@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 class AvatarImageTest : public testing::AvatarWorld {
  protected:
   void SetUp() override {
-    graphics_.SetSortingLayers({"Default", "Pet"});
     engine::GameObject* object = engine::GameObject::Create("CAMERA_MAIN");
     camera_ = object->AddComponent<engine::Camera>();
     camera_->SetOrthographicSize(340);
     camera_->SetBackgroundColor(engine::Color::FromBytes(236, 232, 244, 255));
     avatar_ = MakeAvatar(true);
+    // The avatar brings the pets' layer along.
+    EXPECT_EQ(graphics_.sorting_layers(), (std::vector<std::string>{"Default", "Pet"}));
   }
 
   // The generated items of the look: skin, eyes and mouth from the client, the rest from
@@ -79,13 +80,17 @@ TEST_F(AvatarImageTest, DressedAvatarMatchesTheGoldenImage) {
   DressEveryone();
   auto image = Shot({0, 48}, 240, 400, 330);
   ASSERT_NE(image, nullptr);
-  std::vector<uint8_t> png = image->EncodeToPNG();
   fs::path golden = fs::path(QUILLORA_SOURCE_DIR) / "tests/game/avatar/golden/dressed_avatar.png";
   fs::path actual = golden.parent_path() / "dressed_avatar.actual.png";
-  auto expected = engine::ReadFileToString(golden);
-  bool same = expected && expected->size() == png.size() &&
-              std::equal(png.begin(), png.end(), expected->begin(),
-                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+  // Pixel bytes, not file bytes: the same picture may be written by another PNG encoder.
+  std::shared_ptr<engine::Texture2D> expected;
+  if (auto file = engine::ReadFileToString(golden)) {
+    expected = engine::Texture2D::FromImage(
+        {reinterpret_cast<const uint8_t*>(file->data()), file->size()});
+  }
+  bool same = expected && expected->width() == image->width() &&
+              expected->height() == image->height() &&
+              expected->GetPixels32() == image->GetPixels32();
   if (!same) Write(actual, *image);
   EXPECT_TRUE(same) << "the drawn avatar differs from " << golden << "; see " << actual;
   if (same) fs::remove(actual);
@@ -98,6 +103,10 @@ TEST_F(AvatarImageTest, ScreenshotsOfTheDressedAvatarAndItsPets) {
   Write(out / "avatar_kitty.png", *Shot({-255, -180}, 400, 260, 72));
   Write(out / "avatar_puppy.png", *Shot({228, -172}, 400, 260, 72));
   Write(out / "avatar_with_pets.png", *Shot({-10, 40}, 1000, 760, 350));
+  // A pose's legs: both side versions, the clothes on them too.
+  avatar_->SwitchLegs(0);
+  Write(out / "avatar_human_side_legs.png", *Shot({0, 48}, 480, 800, 340));
+  avatar_->SwitchLegs(10);
   // Every worn item drew all its pictures.
   for (const auto& piece : avatar_->_bodyAssets) {
     EXPECT_NE(piece->spriteRenderer->sprite(), nullptr) << piece->game_object().name();

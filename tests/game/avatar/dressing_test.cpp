@@ -336,6 +336,26 @@ TEST_F(DressingTest, TheOffsetToolMakesOnePieceDraggableAndReportsItsOffsets) {
   EXPECT_TRUE(zoom->enabled());
 }
 
+TEST_F(DressingTest, UndressTakesOffEveryClothingPieceAndKeepsTheBodyFaceHairAndWig) {
+  auto hair = AddItem(900131, 601, {{104, 1}, {105, 1}}, testing::Type::AvatarPart);
+  auto top = AddItem(900132, 504, {{201, 1}, {202, 1}, {204, 1}});
+  auto skirt = AddItem(900133, 516, {{311, 1}});
+  auto boots = AddItem(900134, 509, {{417, 1}, {418, 1}, {419, 1}});
+  avatar->DressAll(Avatar({900131, 900132, 900133, 900134}));
+  ASSERT_EQ(avatar->_bodyAssets.size(), 28u + 2 + 3 + 1 + 3);
+  avatar->Undress();
+  for (const auto& item : {top, skirt, boots}) {
+    EXPECT_TRUE(PiecesOf(*avatar, item->Id).empty()) << item->Id;
+    EXPECT_FALSE(IsWorn(item->Id)) << item->Id;
+  }
+  EXPECT_EQ(PiecesOf(*avatar, hair->Id).size(), 2u);
+  EXPECT_EQ(avatar->_bodyAssets.size(), 30u);
+  for (const auto& piece : avatar->_bodyAssets) EXPECT_TRUE(piece) << "a destroyed piece listed";
+  EXPECT_TRUE(avatar->bodyController->asset(BodyController::assetSkinFootRightSide)
+                  ->game_object()
+                  .active_self());
+}
+
 TEST_F(DressingTest, OnlyThePlayersOwnAvatarFollowsSavesAndMakeup) {
   AddItem(900121, 504, {{201, 1}});
   AddItem(900122, 604, {{101, 1}, {101, 6}});

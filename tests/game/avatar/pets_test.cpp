@@ -124,6 +124,16 @@ TEST_F(PetTest, AKittySkinChangeKeepsTheBodyAndASkinOutsideTheGroupsDrawsThePom)
   avatar->Dress(odd, 1);
   EXPECT_EQ(puppy->breed(), PuppyBreed::Pom);
   EXPECT_EQ(puppy->_puppyBodyController->game_object().name(), "PuppyBodyPom");
+  // Outside the table, every part keeps the place the breed body gives it.
+  int parts = 0;
+  for (const auto& p : puppy->BodyAssets) {
+    if (p->itemId != odd->Id) continue;
+    ++parts;
+    engine::Vector3 at = p->game_object().transform().local_position();
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+  }
+  EXPECT_EQ(parts, 3);
 }
 
 TEST_F(PetTest, UndressKeepsTheSkinAndTakeOffRemovesOneCategory) {
