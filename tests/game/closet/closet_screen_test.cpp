@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/graphics.h"
@@ -58,7 +59,10 @@ class ClosetScreenTest : public ::testing::Test {
     return options;
   }
   ClosetScreenTest()
-      : server_(Options()),
+      : library_(std::vector<std::filesystem::path>{
+            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
+            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
+        server_(Options()),
         graphics_(engine_, ScreenOptions()),
         sdk_(InitializedSdk()),
         sdk_scope_(&sdk_),
@@ -135,6 +139,8 @@ class ClosetScreenTest : public ::testing::Test {
     return answered;
   }
 
+  // The rig and the client's own pictures.
+  engine::ResourceLibrary library_;
   server::Server server_;
   net::testing::AuthStores stores_;
   std::unique_ptr<net::ScopedClientConfig> config_;
