@@ -287,6 +287,40 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   EXPECT_EQ(owned_after, owned_before) << "the closet's free parts joined the owned list";
   player_.Step(4);
   player_.Screenshot("closet_reopened");
+
+  // A friend's look: another behaviour rebuilds the cache with every offered clothing item.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+  auto friend_avatar = std::make_shared<model::UserAvatar>();
+  friend_avatar->Items = std::make_shared<model::List<int32_t>>(std::vector<int32_t>{bag});
+  std::shared_ptr<model::UserAvatar> look;
+  bool opened = false;
+  closet->OpenCreateFriendsLook(
+      friend_avatar, [&] { opened = true; },
+      [&](std::shared_ptr<model::UserAvatar> dressed) { look = std::move(dressed); });
+  ASSERT_TRUE(opened);
+  player_.Step(2);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Create");
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/CancelButton"), "Cancel");
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/CharacterCategoryButton"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/MakeupCategoryButton"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/BackgroundBlue"));
+  std::vector<int32_t> friends_cache = closet->Cache();
+  EXPECT_GT(friends_cache.size(), cache.size());
+  std::vector<int32_t> sorted = friends_cache;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a repeated id";
+  EXPECT_EQ(Shown(), std::vector<int32_t>{bag}) << "the friend's avatar is dressed";
+  player_.Step(4);
+  player_.Screenshot("closet_friends_look");
+  ASSERT_TRUE(
+      player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(closet->items_shown().front())));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->Items->size(), 2u);
+  std::vector<int32_t> still_owned(closet_ids.begin(), closet_ids.end());
+  EXPECT_EQ(still_owned, owned_before);
+  closet->Close();
 }
 
 }  // namespace
