@@ -189,6 +189,7 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
   }
   Show(colorPickersPanel, false);
   Show(buyButton, false);
+  if (itemsContent) Show(&itemsContent->game_object(), type != MenuType::Makeup);
   if (type == MenuType::Makeup) {
     if (dressingController) {
       auto worn = category == kEyeshadowCategory ? dressingController->GetEyes()

@@ -271,6 +271,16 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(Save(with_hair));
   player_.Screenshot("closet_hair_bought");
 
+  // The makeup menu lists the lipsticks and eye shadows for sale; no items, no take-off.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/MakeupCategoryButton"));
+  player_.Step(2);
+  EXPECT_EQ(closet->selected_category(), 1607);
+  EXPECT_TRUE(closet->items_shown().empty());
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/TakeOffClothesButton"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/ColorPickers"));
+  player_.Step(4);
+  player_.Screenshot("closet_makeup");
+
   ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
   player_.Step(2);
   EXPECT_FALSE(player_.IsShown("ClosetCanvas"));
