@@ -26,6 +26,7 @@
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "platform/social/social_network_sdk.h"
@@ -95,6 +96,11 @@ class ClosetScreenTest : public ::testing::Test {
     engine_.scenes().LoadBoot("Persistent");
   }
   void TearDown() override {
+    // The picture bundles go now, while the engine's own tables are still there.
+    if (auto* manager = shell::GameManager::Instance()) {
+      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
+      player_.Step(3);
+    }
     engine_.scenes().UnloadAllNow();
     net::UrlManager::ResetInstance();
     client_.reset();
