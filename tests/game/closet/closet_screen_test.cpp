@@ -336,6 +336,22 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   EXPECT_EQ(look->Items->size(), 2u);
   std::vector<int32_t> still_owned(closet_ids.begin(), closet_ids.end());
   EXPECT_EQ(still_owned, owned_before);
+
+  // The fashion-show entrance: the player's own avatar and the own cache again.
+  closet->Close();
+  std::shared_ptr<model::UserAvatar> entered;
+  closet->OpenFashionShowEntrance(
+      nullptr, [&](std::shared_ptr<model::UserAvatar> dressed) { entered = std::move(dressed); });
+  player_.Step(2);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Enter");
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/CancelButton"), "Exit");
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/Menus/CharacterCategoryButton"));
+  EXPECT_EQ(closet->Cache(), cache) << "rebuilt as the player's own";
+  EXPECT_EQ(Shown(), ServerAvatar());
+  player_.Step(4);
+  player_.Screenshot("closet_fashion_show_entrance");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  ASSERT_NE(entered, nullptr);
   closet->Close();
 }
 
