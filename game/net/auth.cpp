@@ -88,6 +88,8 @@ void FlagWrite(std::string_view key, bool value) { WriteText(key, value ? "True"
 
 }  // namespace
 
+engine::PreferenceStore* Auth::Preferences() { return preferences; }
+
 void Auth::UseStores(engine::PreferenceStore* preference_store,
                      engine::CredentialStore* credential_store) {
   preferences = preference_store;

@@ -31,6 +31,8 @@ class Auth {
 
   // The stores of this run. Without them every getter gives its default and setters do nothing.
   static void UseStores(engine::PreferenceStore* preferences, engine::CredentialStore* credentials);
+  // The run's preference store (other owners of keys keep theirs in it too); none before UseStores.
+  static engine::PreferenceStore* Preferences();
 
   // A current social-network log-in wins over the stored values.
   static std::string AccessToken();

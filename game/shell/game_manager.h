@@ -32,6 +32,8 @@
 
 namespace game::shell {
 
+class AssetBundleKeeper;
+
 class GameManager : public engine::Component,
                     public net::GameManagerLink,
                     public net::GameRecordsLink,
@@ -172,6 +174,15 @@ class GameManager : public engine::Component,
   void CaptureAllKeyboardInput(const std::string& text);
   void WebglShowRewardedVideo(const std::string& json);
   void WebglPlatformInvite(const std::string& json);
+
+  // ---- item pictures (built in game/shell/pictures) ------------------------------------------
+  // Counts one more pending request and starts serving the keeper on this object, so it goes on
+  // when the requester is deactivated; returns at once.
+  void RequestAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
+  // Waits for the keeper's bundle, starting its one transfer when none runs.
+  engine::Routine DownloadAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
+  // Fills the keeper's sprites from the sprite cache or its bundle, then calls it back.
+  engine::Routine DownloadAssetBundleAsset(std::shared_ptr<AssetBundleKeeper> keeper);
 
   // ---- what the request frame needs ----------------------------------------------------------
   void StartRunLongRoutine(engine::Routine routine) override;
