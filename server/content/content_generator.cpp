@@ -14,6 +14,7 @@
 #include "engine/audio/wav.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_writer.h"
+#include "game/shell/pictures/colours/swatch_tables.h"
 #include "server/content/layout/content_layout.h"
 #include "server/content/placeholder_art.h"
 #include "server/content/png_writer.h"
@@ -243,6 +244,85 @@ bool WriteItem(Writer& writer, model::Item& item, uint64_t seed,
   return true;
 }
 
+// A swatch's colour from the colour words in its name, else from the name itself.
+engine::Color32 SwatchColour(std::string_view name) {
+  static constexpr std::pair<std::string_view, engine::Color32> kWords[] = {
+      {"Black", {30, 30, 34}},     {"Blonde", {236, 206, 120}}, {"Blue", {60, 110, 220}},
+      {"Brunette", {110, 70, 40}}, {"Coffee", {120, 80, 50}},   {"Fuchsia", {220, 40, 160}},
+      {"Fuschia", {220, 40, 160}}, {"Green", {60, 170, 80}},    {"Pink", {240, 140, 180}},
+      {"Purple", {130, 60, 170}},  {"Red", {210, 40, 50}},      {"Silver", {190, 195, 205}},
+      {"Gold", {222, 180, 60}},    {"Plum", {120, 50, 100}},    {"Violet", {140, 90, 200}},
+      {"Ice", {180, 220, 240}},    {"Olive", {120, 130, 50}},   {"Orange", {240, 140, 40}},
+      {"Bronze", {180, 120, 60}},  {"Chocolate", {90, 50, 30}}, {"Burgundy", {120, 20, 40}},
+      {"Nude", {220, 180, 160}},   {"Lime", {170, 220, 60}},    {"Sapphire", {40, 60, 170}},
+      {"Magenta", {200, 30, 140}}, {"Zombie", {120, 160, 110}}, {"Peach", {250, 180, 140}},
+  };
+  for (const auto& [word, colour] : kWords) {
+    if (name.find(word) != std::string_view::npos) return colour;
+  }
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return engine::Color32(static_cast<uint8_t>(60 + hash % 180),
+                         static_cast<uint8_t>(60 + (hash >> 8) % 180),
+                         static_cast<uint8_t>(60 + (hash >> 16) % 180));
+}
+
+// The pictures of the user interface that ship with the client, and the calendar's banners.
+bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
+  bool ok = true;
+  auto png = [&](const fs::path& file, const engine::Texture2D& texture) {
+    ok = ok && writer.File(file, EncodePng(texture));
+    ++summary->pictures;
+  };
+  for (int years = 1; years <= kTrophyCount; ++years) {
+    // Bronze, then silver, then gold as the years go by.
+    engine::Color32 metal = years <= 4   ? engine::Color32(205, 127, 50)
+                            : years <= 9 ? engine::Color32(192, 192, 200)
+                                         : engine::Color32(232, 190, 50);
+    png(ClientPictureFile(TrophyResource(years)),
+        *DrawPlaceholder(128, 128, metal, 1,
+                         std::to_string(years) + (years == 1 ? " year" : " years")));
+  }
+  engine::BundleWriter club("atlas", "VipClubIcons");
+  club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
+  club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));
+  ok = ok && writer.File(ClientAtlasFile(kClubIconsResource), club.Write());
+  constexpr std::pair<model::GameResourceType, engine::Color32> kCounters[] = {
+      {model::GameResourceType::Credit, {70, 180, 90}},
+      {model::GameResourceType::Coins, {236, 190, 40}},
+      {model::GameResourceType::Spins, {150, 90, 210}},
+      {model::GameResourceType::Experience, {70, 140, 230}},
+      {model::GameResourceType::Energy, {245, 130, 40}},
+      {model::GameResourceType::Tokens, {235, 100, 160}},
+  };
+  for (const auto& [type, colour] : kCounters) {
+    std::string name(model::EnumName(type));
+    png(ClientPictureFile(ResourceIconResource(name)), *DrawPlaceholder(96, 96, colour, 1, name));
+  }
+  const std::span<const game::shell::SwatchEntry> tables[] = {game::shell::HairSwatches(),
+                                                              game::shell::LipstickSwatches(),
+                                                              game::shell::EyeShadowSwatches()};
+  for (size_t i = 0; i < kSwatchAtlases.size(); ++i) {
+    engine::BundleWriter atlas("atlas", std::string(kSwatchAtlases[i]));
+    std::map<std::string_view, bool> written;
+    for (const auto& entry : tables[i]) {
+      if (written[entry.sprite]) continue;
+      written[entry.sprite] = true;
+      atlas.AddTexture(std::string(entry.sprite),
+                       *DrawPlaceholder(96, 96, SwatchColour(entry.sprite), 1, entry.sprite));
+    }
+    atlas.AddTexture(std::string(game::shell::kDefaultSwatch),
+                     *DrawPlaceholder(96, 96, {245, 245, 245}, 1, "?"));
+    ok = ok && writer.File(ClientAtlasFile(SwatchAtlasResource(kSwatchAtlases[i])), atlas.Write());
+  }
+  for (size_t i = 0; i < kBannerTypes.size(); ++i) {
+    engine::Color32 colour = CategoryColour(static_cast<int32_t>(1000 + i * 7));
+    png(FileOf(BannerPath(kBannerTypes[i])),
+        *DrawPlaceholder(640, 200, colour, 0, std::string(kBannerTypes[i]) + " story"));
+  }
+  return ok;
+}
+
 void AppendJsonString(std::string* out, std::string_view text) {
   *out += '"';
   for (char c : text) {
@@ -336,6 +416,7 @@ bool BuildInto(const fs::path& root, const ContentOptions& options, ContentSumma
     ++summary->pictures;
     ++summary->bundles;
   }
+  ok = ok && WriteInterfaceArt(writer, summary);
   for (size_t i = 0; ok && i < std::size(kSoundClips); ++i) {
     ok = writer.File(SoundFile(kSoundClips[i]), MakeClip(i, kSoundClips[i]));
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <span>
 #include <string>
 
 #include "engine/gfx/text.h"
@@ -141,11 +143,13 @@ void DrawShape(engine::Texture2D& texture, const Style& style, int margin) {
   }
 }
 
+// The category's colour, a little lighter or darker per item; the shape and pattern tell items
+// of one category apart.
 Style ItemStyle(const model::Item& item, uint64_t seed) {
   Stream stream(MixSeed(seed, 0x40000000u + static_cast<uint64_t>(static_cast<uint32_t>(item.Id))));
   Style style;
   style.shape = static_cast<Shape>(stream.Range(0, static_cast<int32_t>(Shape::kCount) - 1));
-  style.fill = FromHsv(stream.Unit(), 0.45f + 0.4f * stream.Unit(), 0.7f + 0.25f * stream.Unit());
+  style.fill = Scale(CategoryColour(item.Category), 0.85f + 0.25f * stream.Unit());
   style.pattern = stream.Range(0, 3);
   return style;
 }
@@ -170,6 +174,28 @@ Color32 VersionColour(const model::Item& item, const model::ItemAsset& asset, Co
 }
 
 }  // namespace
+
+Color32 CategoryColour(int32_t category) {
+  std::span<const int32_t> all = AllCategoryNumbers();
+  auto it = std::find(all.begin(), all.end(), category);
+  size_t index = it == all.end() ? static_cast<size_t>(std::abs(category)) : it - all.begin();
+  // Golden-ratio steps keep neighbouring categories far apart on the colour wheel.
+  float hue = static_cast<float>(index) * 0.618034f;
+  float saturation = index % 3 == 0 ? 0.75f : index % 3 == 1 ? 0.55f : 0.9f;
+  return FromHsv(hue, saturation, 0.88f);
+}
+
+std::shared_ptr<engine::Texture2D> DrawPlaceholder(int width, int height, Color32 fill, int shape,
+                                                   std::string_view label) {
+  auto texture = engine::Texture2D::Create(width, height);
+  Style style;
+  style.shape = static_cast<Shape>(std::clamp(shape, 0, static_cast<int>(Shape::kCount) - 1));
+  style.fill = fill;
+  DrawShape(*texture, style, std::max(1, std::min(width, height) / 16));
+  DrawLabel(*texture, label, true);
+  texture->MarkChanged();
+  return texture;
+}
 
 void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred) {
   std::shared_ptr<engine::Font> font = engine::Font::Default();
@@ -220,10 +246,11 @@ std::shared_ptr<engine::Texture2D> DrawItemPicture(const model::Item& item,
   auto texture = engine::Texture2D::Create(size.width, size.height);
   Style style = ItemStyle(item, seed);
   std::string name = item.Name.value_or("Item " + std::to_string(item.Id));
+  std::string name_and_id = name + " #" + std::to_string(item.Id);
   switch (asset.DisplayType) {
     case DisplayType::ST:
       DrawShape(*texture, style, 8);
-      DrawLabel(*texture, name, false);
+      DrawLabel(*texture, name_and_id, false);
       break;
     case DisplayType::AP: {
       style.fill = VersionColour(item, asset, style.fill);
@@ -237,7 +264,7 @@ std::shared_ptr<engine::Texture2D> DrawItemPicture(const model::Item& item,
       if (asset.Version == 3) style.pattern = 1;
       style.shape = item.Category == 201 || item.Category == 202 ? Shape::kRoundRect : style.shape;
       DrawShape(*texture, style, 4);
-      DrawLabel(*texture, name, false);
+      DrawLabel(*texture, name_and_id, false);
       break;
     }
   }

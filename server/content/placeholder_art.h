@@ -19,6 +19,15 @@ std::shared_ptr<engine::Texture2D> DrawItemPicture(const game::model::Item& item
 // A mall's preview picture.
 std::shared_ptr<engine::Texture2D> DrawMallPicture(const game::model::Mall& mall, uint64_t seed);
 
+// The colour every picture of a category is filled with, so items of one category look alike
+// and categories differ.
+engine::Color32 CategoryColour(int32_t category);
+
+// A plain picture for the user interface: a shape (0 rounded box, 1 circle, 2 diamond, 3
+// triangle, 4 octagon) in `fill` with a darker rim, and `label` over its middle.
+std::shared_ptr<engine::Texture2D> DrawPlaceholder(int width, int height, engine::Color32 fill,
+                                                   int shape, std::string_view label);
+
 // Lays `text` into the lower part of the picture (or its middle), dark letters with a light rim.
 // Does nothing when the default font cannot be read.
 void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred);

@@ -77,6 +77,28 @@ std::filesystem::path SoundFile(std::string_view clip_name) {
   return std::filesystem::path(kClientFolder) / "sounds" / (std::string(clip_name) + ".wav");
 }
 
+std::string TrophyResource(int years) { return "Sprites/Trophy/trophy-" + std::to_string(years); }
+
+std::string ResourceIconResource(std::string_view type_name) {
+  return "Sprites/Resources/" + std::string(type_name);
+}
+
+std::string SwatchAtlasResource(std::string_view kind) {
+  return "Sprites/Swatches/" + std::string(kind);
+}
+
+std::filesystem::path ClientPictureFile(std::string_view resource) {
+  return std::filesystem::path(kClientFolder) / (std::string(resource) + ".png");
+}
+
+std::filesystem::path ClientAtlasFile(std::string_view resource) {
+  return std::filesystem::path(kClientFolder) / (std::string(resource) + ".atlas");
+}
+
+std::string BannerPath(std::string_view story_type) {
+  return "/qlm/banners/" + std::string(story_type) + ".png";
+}
+
 std::optional<std::filesystem::path> ResolveContentPath(std::string_view address_path) {
   if (size_t query = address_path.find_first_of("?#"); query != std::string_view::npos) {
     address_path = address_path.substr(0, query);

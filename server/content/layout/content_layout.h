@@ -50,6 +50,31 @@ std::filesystem::path BuiltinSpriteFile(int64_t item_id, int64_t asset_id);
 // "client/sounds/<clip>.wav".
 std::filesystem::path SoundFile(std::string_view clip_name);
 
+// Pictures of the user interface that ship with the client, by resource path (loaded with
+// Resources::Load) and the file each is written to under the client folder:
+//   "Sprites/Trophy/trophy-<n>"       a store's membership trophy, n = 1 to 14 (PNG)
+//   "Sprites/Icons/VipClubIcons"      atlas with "VipClubEnabled" and "VipClubDisabled"
+//   "Sprites/Resources/<type>"        a counter's icon, <type> a GameResourceType name (PNG)
+//   "Sprites/Swatches/<kind>"         atlas of colour swatches named by the swatch tables, plus
+//                                     "Default"; <kind> HairColorPreviews, LipstickColorPreviews
+//                                     or EyeShadowColorPreviews
+inline constexpr int kTrophyCount = 14;
+inline constexpr std::string_view kClubIconsResource = "Sprites/Icons/VipClubIcons";
+inline constexpr std::array<std::string_view, 3> kSwatchAtlases = {
+    "HairColorPreviews", "LipstickColorPreviews", "EyeShadowColorPreviews"};
+std::string TrophyResource(int years);
+std::string ResourceIconResource(std::string_view type_name);
+std::string SwatchAtlasResource(std::string_view kind);
+// The file of a resource path: ".png" for a picture, ".atlas" for an atlas.
+std::filesystem::path ClientPictureFile(std::string_view resource);
+std::filesystem::path ClientAtlasFile(std::string_view resource);
+
+// "/qlm/banners/<type>.png": the calendar banner of a daily-story type ("WheelOfFashion",
+// "MysteryBox", "Store", "VipStore", "Collection", "NavSelect"), a JsonDailyStory's Image.
+inline constexpr std::array<std::string_view, 6> kBannerTypes = {
+    "WheelOfFashion", "MysteryBox", "Store", "VipStore", "Collection", "NavSelect"};
+std::string BannerPath(std::string_view story_type);
+
 // The file (relative to the content folder) that serves an address path such as
 // "/qlm/items/1.0/15/l/android/15-item". A bundle address with an empty platform segment
 // ("/l//") is served from kFilePlatform. nullopt for a path that is not a plain path inside the

@@ -20,6 +20,7 @@
 #include "game/model/catalogue/catalogue_writer.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
+#include "game/shell/pictures/colours/swatch_tables.h"
 #include "server/content/catalogue_plan.h"
 #include "server/content/layout/content_layout.h"
 #include "server/content/placeholder_art.h"
@@ -334,6 +335,45 @@ TEST_F(GeneratedContent, BuiltinSpritesAndSoundsLoadAsTheClientLoadsThem) {
     auto info = engine::ReadWavInfo(ReadBytes(A() / SoundFile(clip)));
     ASSERT_TRUE(info.has_value()) << clip;
     EXPECT_GT(info->length_seconds, clip == "backgroundMusic" ? 2.0f : 0.05f) << clip;
+  }
+}
+
+TEST_F(GeneratedContent, InterfacePicturesLoadByTheirResourcePaths) {
+  engine::ResourceLibrary library({A() / std::string(kClientFolder)});
+  for (int years = 1; years <= kTrophyCount; ++years) {
+    EXPECT_NE(library.Load<engine::Sprite>(TrophyResource(years)), nullptr) << years;
+  }
+  auto club = library.Load<engine::SpriteAtlas>(kClubIconsResource);
+  ASSERT_NE(club, nullptr);
+  EXPECT_NE(club->GetSprite("VipClubEnabled"), nullptr);
+  EXPECT_NE(club->GetSprite("VipClubDisabled"), nullptr);
+  for (const char* type : {"Credit", "Coins", "Spins", "Experience", "Energy", "Tokens"}) {
+    EXPECT_NE(library.Load<engine::Sprite>(ResourceIconResource(type)), nullptr) << type;
+  }
+  const std::span<const game::shell::SwatchEntry> tables[] = {game::shell::HairSwatches(),
+                                                              game::shell::LipstickSwatches(),
+                                                              game::shell::EyeShadowSwatches()};
+  for (size_t i = 0; i < kSwatchAtlases.size(); ++i) {
+    auto atlas = library.Load<engine::SpriteAtlas>(SwatchAtlasResource(kSwatchAtlases[i]));
+    ASSERT_NE(atlas, nullptr) << kSwatchAtlases[i];
+    EXPECT_NE(atlas->GetSprite("Default"), nullptr);
+    for (const auto& entry : tables[i]) {
+      EXPECT_NE(atlas->GetSprite(entry.sprite), nullptr)
+          << kSwatchAtlases[i] << " " << entry.sprite;
+    }
+  }
+  for (std::string_view type : kBannerTypes) {
+    auto banner = engine::Texture2D::FromImage(ReadBytes(FileFor(BannerPath(type))));
+    ASSERT_NE(banner, nullptr) << type;
+    EXPECT_EQ(banner->width(), 640);
+  }
+}
+
+TEST(PlaceholderArt, CategoriesHaveDistinctColours) {
+  std::set<std::tuple<int, int, int>> seen;
+  for (int32_t category : StockedCategoryNumbers()) {
+    engine::Color32 c = CategoryColour(category);
+    EXPECT_TRUE(seen.insert({c.r, c.g, c.b}).second) << category;
   }
 }
 
