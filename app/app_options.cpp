@@ -1,12 +1,35 @@
 #include "app/app_options.h"
 
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 namespace app {
+namespace {
+
+// scheme://host[:port][/]: the requests append their own paths to it.
+bool IsServerAddress(std::string_view text) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (!text.starts_with(scheme)) continue;
+    std::string_view rest = text.substr(scheme.size());
+    while (rest.ends_with('/')) rest.remove_suffix(1);
+    if (rest.empty()) return false;
+    for (char c : rest) {
+      bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+                c == '[' || c == ']';
+      if (!ok) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 const char* UsageText() {
   return "usage: quillora [--headless] [--frames N] [--data-dir DIR] [--server URL]\n"
-         "                [--platform android|ios|webgl] [--screenshot-dir DIR] [--demo gfx|ui]\n";
+         "                [--platform android|ios|webgl] [--launch-url URL]\n"
+         "                [--screenshot-dir DIR] [--demo gfx|ui]\n";
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
@@ -51,7 +74,16 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--data-dir") {
       if (!value(o.data_dir)) return result;
     } else if (flag == "--server") {
-      if (!value(o.server_url)) return result;
+      if (!value(v)) return result;
+      if (!IsServerAddress(v)) {
+        result.error =
+            "--server wants an http:// or https:// address without a path, got \"" + v + "\"";
+        return result;
+      }
+      while (v.ends_with('/')) v.pop_back();
+      o.server_url = v;
+    } else if (flag == "--launch-url") {
+      if (!value(o.launch_url)) return result;
     } else if (flag == "--screenshot-dir") {
       if (!value(o.screenshot_dir)) return result;
     } else if (flag == "--demo") {
@@ -74,6 +106,24 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     }
   }
   return result;
+}
+
+game::net::ClientConfig ClientConfigFor(const AppOptions& options, game::net::ClientConfig base) {
+  base.platform = options.platform;
+  if (!options.server_url.empty()) {
+    // The stand-in answers the game, content and graph requests on one address.
+    base.default_api_host = options.server_url;
+    base.dev_b_app_api_host = options.server_url;
+    base.default_cdn_host = options.server_url;
+    base.graph_api_base = options.server_url + "/v15.0/";
+  }
+  base.launch_url = options.launch_url;
+  return base;
+}
+
+engine::AppFolders AppFoldersFor(const AppOptions& options,
+                                 const engine::AppFolders::EnvLookup& env) {
+  return engine::AppFolders::Resolve(options.data_dir, "quillora", env);
 }
 
 }  // namespace app

@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/app_folders.h"
+#include "game/net/settings.h"
+
 namespace app {
 
 struct AppOptions {
   bool headless = false;
   std::optional<long long> frames;  // run this many frames, then exit 0
   std::string data_dir;             // empty: the XDG folders
-  std::string server_url;           // empty: the built-in default
+  std::string server_url;           // empty: the built-in default; no trailing '/'
+  std::string launch_url;           // the address the game is opened with (a link)
   std::string platform = "android";
   std::string screenshot_dir;
   std::string demo;  // "gfx" or "ui": show an engine demo scene instead of the game
@@ -26,5 +30,13 @@ struct ParseResult {
 // Accepts "--flag value" and "--flag=value".
 ParseResult ParseArgs(const std::vector<std::string>& args);
 const char* UsageText();
+
+// The build's configuration with what the command line changes: the game, content and graph
+// servers all at --server, the platform, the launch address.
+game::net::ClientConfig ClientConfigFor(const AppOptions& options,
+                                        game::net::ClientConfig base = {});
+// The folders of this run: below --data-dir, else the XDG ones.
+engine::AppFolders AppFoldersFor(const AppOptions& options,
+                                 const engine::AppFolders::EnvLookup& env = {});
 
 }  // namespace app
