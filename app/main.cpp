@@ -16,7 +16,17 @@
 #include "engine/core/scene.h"
 #include "engine/gfx/demo_scene.h"
 #include "engine/gfx/graphics.h"
+#include "engine/http/curl_transport.h"
+#include "engine/http/http_client.h"
+#include "engine/io/credential_store.h"
+#include "engine/io/preference_store.h"
 #include "engine/ui/ui_demo_scene.h"
+#include "game/model/catalogue/catalogue_controller.h"
+#include "game/net/auth.h"
+#include "game/net/settings.h"
+#include "game/shell/scenes/shell_scenes.h"
+#include "platform/apple/apple_sign_in.h"
+#include "platform/social/social_network_sdk.h"
 
 namespace app {
 
@@ -54,12 +64,18 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-// Stand-ins until the game registers its own scenes.
-void RegisterPlaceholderScenes(engine::SceneManager& scenes) {
-  for (const char* name : {"Persistent", "Login"}) {
-    if (scenes.IsRegistered(name)) continue;
-    scenes.Register(name, [](engine::Scene& scene) { engine::GameObject::Create(scene.name()); });
-  }
+// What the local Sign in with Apple answers: offered on iOS, a fixed Apple id of this device.
+platform::LocalAppleSignInConfig AppleSignInFor(const AppOptions& options) {
+  platform::LocalAppleSignInConfig config;
+  config.supported = options.platform == "ios";
+  platform::AppleIdCredential credential;
+  credential.user_id = "local-apple-user";
+  credential.email = "player@privaterelay.example";
+  credential.full_name = "Apple Player";
+  std::string token = "local-apple-identity";
+  credential.identity_token.assign(token.begin(), token.end());
+  config.result = platform::AppleCredential{credential};
+  return config;
 }
 
 }  // namespace
@@ -74,16 +90,42 @@ int Run(const AppOptions& options) {
   engine::Graphics graphics(engine, GraphicsOptionsFor(options));
   ScreenshotWriter screenshots(graphics, options.screenshot_dir);
 
-  RegisterPlaceholderScenes(engine.scenes());
-  engine.scenes().LoadBoot("Persistent");
+  game::net::Settings::Configure(ClientConfigFor(options, game::net::Settings::Config()));
+  engine::AppFolders folders = AppFoldersFor(options);
+  std::string folder_error;
+  if (!folders.Create(&folder_error)) {
+    std::fprintf(stderr, "quillora: %s\n", folder_error.c_str());
+    return 1;
+  }
+  engine::PreferenceStore preferences(folders.data / "prefs.json");
+  engine::CredentialStore credentials = engine::CredentialStore::InFolder(folders.data);
+  game::net::Auth::UseStores(&preferences, &credentials);
+  engine::HttpClient http(engine, std::make_shared<engine::CurlHttpTransport>());
+  platform::LocalSocialNetworkConfig social;
+  social.app_id = game::net::Settings::Config().default_app_id;
+  social.initialized = true;
+  platform::LocalSocialNetworkSdk social_sdk(social);
+  platform::ScopedSocialNetworkSdk social_scope(&social_sdk);
+  platform::LocalAppleSignIn apple(AppleSignInFor(options));
+  platform::ScopedAppleSignIn apple_scope(&apple);
+
+  if (options.demo.empty()) {
+    game::shell::ShellSceneOptions shell;
+    shell.catalogue_cache_folder =
+        game::model::CatalogueController::DefaultCacheFolder(folders.data);
+    game::shell::RegisterShellScenes(engine.scenes(), shell);
+    // The boot scene's scene-change component loads "Login".
+    engine.scenes().LoadBoot("Persistent");
+  } else {
+    engine.scenes().Register("Persistent", [](engine::Scene&) {});
+    engine.scenes().LoadBoot("Persistent");
+  }
   if (options.demo == "gfx") {
     engine::RegisterGfxDemoScene(engine.scenes(), "GfxDemo");
     engine.scenes().LoadSceneAsync("GfxDemo");
   } else if (options.demo == "ui") {
     engine::RegisterUiDemoScene(engine.scenes(), "UiDemo");
     engine.scenes().LoadSceneAsync("UiDemo");
-  } else {
-    engine.scenes().LoadSceneAsync("Login");
   }
 
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd(options);
@@ -95,6 +137,8 @@ int Run(const AppOptions& options) {
     front_end->EndFrame(engine);
     ++frames;
   }
+  engine.scenes().UnloadAllNow();
+  game::net::Auth::UseStores(nullptr, nullptr);
   return 0;
 }
 

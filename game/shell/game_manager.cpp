@@ -158,9 +158,9 @@ void GameManager::ClearCachedWardrobeItems() {
   CachedWardrobeItems = std::make_shared<model::List<int32_t>>();
 }
 
-void GameManager::OpenStoreView(std::string_view store_id) {
+bool GameManager::OpenStoreView(std::string_view store_id) {
   std::optional<int64_t> id = ParseDecimal<int64_t>(store_id);
-  if (!id) return;
+  if (!id) return false;
   std::shared_ptr<model::Mall> mall =
       catalogue_controller_ ? catalogue_controller_->GetMallById(store_id) : nullptr;
   if (mall) {
@@ -168,12 +168,13 @@ void GameManager::OpenStoreView(std::string_view store_id) {
     net::Auth::SetStoreFloor(1);
     MallStoreOverlay::Set(mall->Overlay);
     ChangeScene(model::GameScene::MallStore);
-    return;
+    return true;
   }
   net::Auth::SetNeighborId(*id);
   net::Auth::SetStoreId(*id);
   net::Auth::SetStoreFloor(1);
   ChangeScene(model::GameScene::NeighborStore);
+  return true;
 }
 
 void GameManager::OpenFashionShowView(std::string_view show_id) {

@@ -149,8 +149,8 @@ class GameManager : public engine::Component,
   void ClearCachedWardrobeItems();
 
   // A mall of the catalogue opens "MallStore", any other id that player's "NeighborStore". Text
-  // that is not a decimal number in range changes nothing.
-  void OpenStoreView(std::string_view store_id);
+  // that is not a decimal number in range changes nothing and gives false.
+  bool OpenStoreView(std::string_view store_id);
   void OpenFashionShowView(std::string_view show_id);
   void SetPersonalizedAdsForUser(bool is_enabled);
   void OpenVipClubPopup();

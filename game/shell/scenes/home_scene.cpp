@@ -1,0 +1,74 @@
+// A plain home scene with the player's counters, until the store screens bring the real one.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "game/net/auth.h"
+#include "game/shell/game_manager.h"
+#include "game/shell/ui/layout.h"
+#include "game/shell/ui/theme.h"
+
+namespace game::shell {
+
+using ui::Anchor;
+using ui::Theme;
+
+namespace {
+
+// Writes the held player's counters into the labels each frame: answers replace the record.
+class HomeCounters : public engine::Component {
+ public:
+  engine::Text* player = nullptr;
+  std::vector<std::pair<std::string, engine::Text*>> rows;
+
+  void Update() override {
+    GameManager* manager = GameManager::Instance();
+    if (!manager) return;
+    const model::User& user = *manager->User();
+    const model::Stats& stats = *user.Stats;
+    std::string name = user.Info->user_name.empty() ? "Guest" : user.Info->user_name;
+    Set(player, name + "  (player " + std::to_string(net::Auth::UserId()) + ")");
+    const std::string values[] = {std::to_string(stats.Credit), std::to_string(stats.Coins),
+                                  std::to_string(stats.Tokens), std::to_string(stats.Spins),
+                                  std::to_string(stats.Energy), std::to_string(stats.Experience)};
+    for (size_t i = 0; i < rows.size() && i < std::size(values); ++i) {
+      Set(rows[i].second, rows[i].first + ": " + values[i]);
+    }
+  }
+
+ private:
+  static void Set(engine::Text* text, std::string value) {
+    if (text && text->text() != value) text->SetText(std::move(value));
+  }
+};
+
+}  // namespace
+
+void BuildHomeScene() {
+  ui::EnsureEventSystem();
+  engine::Canvas* canvas = ui::ScreenCanvas("HomeCanvas", 0);
+  engine::Transform* top = &canvas->transform();
+  ui::FullPanel(top, "Background", Theme::Backdrop());
+  ui::Label(top, "Title", "Home", {Theme::kTitleSize, Theme::InkOnDark()}, Anchor::kTop, {0, -36},
+            {900, 64});
+  auto* counters = canvas->game_object().AddComponent<HomeCounters>();
+  engine::Image* card =
+      ui::Panel(top, "Counters", Theme::Panel(), Anchor::kCenter, {0, -30}, {640, 480});
+  engine::Transform* inside = &card->transform();
+  counters->player = ui::Label(inside, "Player", "", {Theme::kHeadingSize, Theme::Ink()},
+                               Anchor::kTop, {0, -Theme::kPadding}, {600, 48});
+  const char* names[] = {"Credits", "Coins", "Tokens", "Spins", "Energy", "Experience"};
+  float y = -Theme::kPadding - 72;
+  for (const char* name : names) {
+    engine::Text* row = ui::Label(inside, name, name, {Theme::kBodySize, Theme::Ink()},
+                                  Anchor::kTop, {0, y}, {520, 40});
+    counters->rows.emplace_back(name, row);
+    y -= 56;
+  }
+}
+
+}  // namespace game::shell

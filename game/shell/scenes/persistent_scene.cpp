@@ -1,0 +1,86 @@
+#include <string>
+#include <utility>
+
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "game/shell/game_manager.h"
+#include "game/shell/scenes/login_controller.h"
+#include "game/shell/scenes/scene_controls_manager.h"
+#include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/ui/layout.h"
+#include "game/shell/ui/theme.h"
+
+namespace game::shell {
+
+void BuildLoginScene();
+void BuildHomeScene();
+
+namespace {
+
+using ui::Anchor;
+using ui::Theme;
+
+// The loading overlay and the fader above every screen.
+void BuildSceneControls(float fade_duration) {
+  engine::GameObject* object = engine::GameObject::Create("SceneControlsManager");
+  auto* controls = object->AddComponent<SceneControlsManager>();
+  controls->FadeDuration = fade_duration;
+
+  engine::Canvas* overlay = ui::ScreenCanvas("LoadingAnimation", 900);
+  auto* overlay_group = overlay->game_object().AddComponent<engine::CanvasGroup>();
+  overlay_group->SetAlpha(0);
+  overlay_group->SetBlocksRaycasts(false);
+  engine::Transform* top = &overlay->transform();
+  ui::FullPanel(top, "Dim", {0, 0, 0, 0.45f});
+  engine::Image* spinner =
+      ui::Panel(top, "Spinner", Theme::Accent(), Anchor::kCenter, {0, 30}, {72, 72});
+  spinner->SetRaycastTarget(false);
+  auto* animator = spinner->game_object().AddComponent<engine::Animator>();
+  animator->SetController("Animators/LoadingAnimation");
+  engine::Text* text = ui::Label(top, "Text", "", {Theme::kBodySize, Theme::InkOnDark()},
+                                 Anchor::kCenter, {0, -50}, {800, 40});
+  controls->LoadingAnimationCanvasGroup = overlay_group;
+  controls->LoadingAnimationAnimator = animator;
+  controls->LoadingAnimationText = text;
+
+  engine::Canvas* fader = ui::ScreenCanvas("Fader", 1000);
+  auto* fader_group = fader->game_object().AddComponent<engine::CanvasGroup>();
+  fader_group->SetAlpha(1);
+  fader_group->SetBlocksRaycasts(false);
+  ui::FullPanel(&fader->transform(), "Cover", Theme::Fader());
+  controls->FaderCanvasGroup = fader_group;
+}
+
+void BuildPersistent(const ShellSceneOptions& options) {
+  engine::GameObject* root = engine::GameObject::Create("GameManager");
+  GameManager* manager = root->AddComponent<GameManager>();
+  manager->catalogue_options.cache_folder = options.catalogue_cache_folder;
+  manager->catalogue_options.fetcher = options.catalogue_fetcher;
+  manager->catalogue_options.set_loading_text = [](std::string_view text) {
+    LoadingMode::CurrentTaskText = std::string(text);
+  };
+  AddPlatformHooks(*root);
+  ui::EnsureEventSystem();
+  BuildSceneControls(options.fade_duration);
+}
+
+}  // namespace
+
+void AddPlatformHooks(engine::GameObject& persistent) {
+  // The deep-link component, the friends cache, analytics and the web-page bridge join here.
+  (void)persistent;
+}
+
+void RegisterShellScenes(engine::SceneManager& scenes, ShellSceneOptions options) {
+  scenes.Register("Persistent",
+                  [options = std::move(options)](engine::Scene&) { BuildPersistent(options); });
+  scenes.Register("Login", [](engine::Scene&) { BuildLoginScene(); });
+  if (!scenes.IsRegistered("Home"))
+    scenes.Register("Home", [](engine::Scene&) { BuildHomeScene(); });
+}
+
+}  // namespace game::shell
