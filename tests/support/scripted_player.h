@@ -1,0 +1,72 @@
+// Plays the game as a player would for screen tests: finds a control by its object path, taps or
+// drags it through the event system at its place on the screen, steps frames until something
+// holds (or fails saying what it waited for), and saves screenshots into the build folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class Graphics;
+class ScriptedPointer;
+}  // namespace engine
+
+namespace tests {
+
+class ScriptedPlayer {
+ public:
+  struct Options {
+    float frame_seconds = 1.0f / 32.0f;
+    // Runs after every frame (a real transport wants a little wall time between frames).
+    std::function<void()> after_frame;
+  };
+  // `graphics` may be null when no screenshot is wanted.
+  ScriptedPlayer(engine::Engine& engine, engine::Graphics* graphics, Options options);
+  ScriptedPlayer(engine::Engine& engine, engine::Graphics* graphics)
+      : ScriptedPlayer(engine, graphics, Options()) {}
+  ~ScriptedPlayer();
+
+  // "LoginCanvas/LoginModePanel/ButtonPlayAsGuest": a root object of a loaded scene, then
+  // children by name. Only objects active in the hierarchy count.
+  engine::GameObject* Find(std::string_view path) const;
+  bool IsShown(std::string_view path) const { return Find(path) != nullptr; }
+  // The text of the first text line at or below the path; "" when none.
+  std::string TextAt(std::string_view path) const;
+
+  // Taps the middle of the control on screen. Fails when it is not shown or when something else
+  // would take the pointer there (a blocker, another window).
+  ::testing::AssertionResult Tap(std::string_view path);
+  // Presses the control, moves by `by` screen pixels over `frames` frames and releases.
+  ::testing::AssertionResult Drag(std::string_view path, engine::Vector2 by, int frames = 8);
+
+  void Step(int frames = 1);
+  // Frames until `done` holds, at most `limit`; the failure names `what` and the frames spent.
+  ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int limit,
+                                       std::string_view what);
+  ::testing::AssertionResult StepUntilShown(std::string_view path, int limit);
+
+  // Draws the screen and writes <build>/screenshots/<test suite>/<name>.png; returns the path.
+  std::filesystem::path Screenshot(std::string_view name);
+
+  int frames() const { return frames_; }
+
+ private:
+  ::testing::AssertionResult Reachable(std::string_view path, engine::Vector2* at) const;
+
+  engine::Engine& engine_;
+  engine::Graphics* graphics_;
+  Options options_;
+  std::unique_ptr<engine::ScriptedPointer> pointer_;
+  int frames_ = 0;
+};
+
+}  // namespace tests
