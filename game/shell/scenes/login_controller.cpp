@@ -38,13 +38,23 @@ constexpr char kCatalogueFailed[] =
     "We could not load the catalogue. Check your connection and try again.";
 constexpr char kSocialFailed[] = "The social network is not available right now.";
 
-void SetLoadingText(std::string_view text) { shell::LoadingMode::CurrentTaskText = text; }
+void SetLoadingText(std::string_view text) { shell::LoadingMode::SetCurrentTaskText(text); }
 
 bool IsWebBuild() { return net::Settings::RuntimePlatform() == net::Settings::WebGLPlatform; }
 
 }  // namespace
 
 std::string LoadingMode::CurrentTaskText = std::string(LoadingMode::DefaultText);
+
+void LoadingMode::SetCurrentTaskText(std::string_view text) {
+  CurrentTaskText = std::string(text);
+  TaskTextWritten().Raise(CurrentTaskText);
+}
+
+engine::Event<const std::string&>& LoadingMode::TaskTextWritten() {
+  static engine::Event<const std::string&> written;
+  return written;
+}
 
 void LoadingMode::Start() {
   engine::GameObject* object = engine::GameObject::Find("LoadingMode");

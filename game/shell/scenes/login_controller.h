@@ -31,6 +31,9 @@ class LoadingMode : public engine::Component {
   static constexpr std::string_view DefaultText = "Loading";
   // Written by the loading steps; "Loading" when the run starts.
   static std::string CurrentTaskText;
+  static void SetCurrentTaskText(std::string_view text);
+  // Raised on every write, also of texts replaced within one frame.
+  static engine::Event<const std::string&>& TaskTextWritten();
 
   void Start() override;
   void Update() override;

@@ -21,7 +21,7 @@ constexpr engine::Vector2 kCardSize{720, 460};
 engine::Image* Card(engine::Transform* parent, std::string_view name, std::string heading,
                     std::string line) {
   engine::Image* card =
-      ui::Panel(parent, name, Theme::Panel(), Anchor::kCenter, {0, -40}, kCardSize);
+      ui::Panel(parent, name, Theme::Panel(), Anchor::kCenter, {0, -10}, kCardSize);
   engine::Transform* inside = &card->transform();
   ui::Label(inside, "Heading", std::move(heading), {Theme::kHeadingSize, Theme::Ink()},
             Anchor::kTop, {0, -Theme::kPadding}, {kCardSize.x - 2 * Theme::kPadding, 56});

@@ -61,7 +61,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   manager->catalogue_options.cache_folder = options.catalogue_cache_folder;
   manager->catalogue_options.fetcher = options.catalogue_fetcher;
   manager->catalogue_options.set_loading_text = [](std::string_view text) {
-    LoadingMode::CurrentTaskText = std::string(text);
+    LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
   ui::EnsureEventSystem();
