@@ -27,7 +27,8 @@ bool IsServerAddress(std::string_view text) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: quillora [--headless] [--frames N] [--data-dir DIR] [--server URL]\n"
+  return "usage: quillora [--headless] [--frames N] [--data-dir DIR] [--client-dir DIR]\n"
+         "                [--server URL]\n"
          "                [--platform android|ios|webgl] [--launch-url URL]\n"
          "                [--screenshot-dir DIR] [--demo gfx|ui]\n";
 }
@@ -73,6 +74,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.frames = n;
     } else if (flag == "--data-dir") {
       if (!value(o.data_dir)) return result;
+    } else if (flag == "--client-dir") {
+      if (!value(o.client_dir)) return result;
     } else if (flag == "--server") {
       if (!value(v)) return result;
       if (!IsServerAddress(v)) {

@@ -13,8 +13,10 @@ struct AppOptions {
   bool headless = false;
   std::optional<long long> frames;  // run this many frames, then exit 0
   std::string data_dir;             // empty: the XDG folders
-  std::string server_url;           // empty: the built-in default; no trailing '/'
-  std::string launch_url;           // the address the game is opened with (a link)
+  // The generated client resources (built-in sprites, interface pictures, sounds); empty: none.
+  std::string client_dir;
+  std::string server_url;  // empty: the built-in default; no trailing '/'
+  std::string launch_url;  // the address the game is opened with (a link)
   std::string platform = "android";
   std::string screenshot_dir;
   std::string demo;  // "gfx" or "ui": show an engine demo scene instead of the game

@@ -10,6 +10,8 @@
 #include "app/app_options.h"
 #include "app/front_end.h"
 #include "app/graphics_front_end.h"
+#include "engine/assets/resources.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -26,6 +28,7 @@
 #include "game/net/settings.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "platform/apple/apple_sign_in.h"
+#include "platform/sdl/audio/sdl_audio_backend.h"
 #include "platform/social/social_network_sdk.h"
 
 namespace app {
@@ -101,6 +104,12 @@ int Run(const AppOptions& options) {
   engine::CredentialStore credentials = engine::CredentialStore::InFolder(folders.data);
   game::net::Auth::UseStores(&preferences, &credentials);
   engine::HttpClient http(engine, std::make_shared<engine::CurlHttpTransport>());
+  if (!options.client_dir.empty()) {
+    engine::Resources::Mount(options.client_dir);
+    engine::AudioClips::SetAssetsRoot(options.client_dir);
+  }
+  // Silent headless or without a sound device.
+  platform::InstallAudioBackend(options.headless);
   platform::LocalSocialNetworkConfig social;
   social.app_id = game::net::Settings::Config().default_app_id;
   social.initialized = true;
@@ -138,6 +147,7 @@ int Run(const AppOptions& options) {
     ++frames;
   }
   engine.scenes().UnloadAllNow();
+  engine::AudioSystem::SetBackend(nullptr);
   game::net::Auth::UseStores(nullptr, nullptr);
   return 0;
 }

@@ -69,6 +69,14 @@ TEST(AppOptionsTest, ServerPlatformAndLaunchAddressReachTheSettings) {
   }
 }
 
+TEST(AppOptionsTest, ClientDirNamesTheGeneratedResources) {
+  EXPECT_EQ(ParseArgs({}).options.client_dir, "");
+  ParseResult parsed = ParseArgs({"--client-dir=build/content/client"});
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.options.client_dir, "build/content/client");
+  EXPECT_FALSE(ParseArgs({"--client-dir"}).ok());
+}
+
 TEST(AppOptionsTest, DataDirHoldsEveryFolderElseTheXdgOnesAreUsed) {
   ParseResult parsed = ParseArgs({"--data-dir", "/tmp/q-run"});
   ASSERT_TRUE(parsed.ok()) << parsed.error;

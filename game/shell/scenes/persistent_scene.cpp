@@ -8,9 +8,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 
@@ -29,6 +31,7 @@ void BuildSceneControls(float fade_duration) {
   engine::GameObject* object = engine::GameObject::Create("SceneControlsManager");
   auto* controls = object->AddComponent<SceneControlsManager>();
   controls->FadeDuration = fade_duration;
+  controls->unload_all_asset_bundles = [] { return AssetBundleManager::UnloadAll(); };
 
   engine::Canvas* overlay = ui::ScreenCanvas("LoadingAnimation", 900);
   auto* overlay_group = overlay->game_object().AddComponent<engine::CanvasGroup>();
@@ -64,6 +67,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
     LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
+  AddSoundManager();
   ui::EnsureEventSystem();
   BuildSceneControls(options.fade_duration);
 }
