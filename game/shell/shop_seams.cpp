@@ -1,6 +1,9 @@
 #include "game/shell/shop_seams.h"
 
+#include <string>
 #include <utility>
+
+#include "engine/core/log.h"
 
 namespace game::shell {
 namespace {
@@ -10,6 +13,10 @@ GameStoreProductsFactory& Factory() {
 }
 VipClubPopupOpener& Opener() {
   static VipClubPopupOpener opener;
+  return opener;
+}
+StoreTabOpener& TabOpener() {
+  static StoreTabOpener opener;
   return opener;
 }
 }  // namespace
@@ -24,5 +31,16 @@ std::shared_ptr<shop::GameStoreProducts> ShopSeams::MakeGameStoreProducts() {
 
 void ShopSeams::SetVipClubPopupOpener(VipClubPopupOpener opener) { Opener() = std::move(opener); }
 const VipClubPopupOpener& ShopSeams::vip_club_popup_opener() { return Opener(); }
+
+void ShopSeams::SetStoreTabOpener(StoreTabOpener opener) { TabOpener() = std::move(opener); }
+
+void ShopSeams::OpenStoreTab(model::GameResourceType type) {
+  if (!TabOpener()) {
+    engine::LogWarning("The shop is not available to open on " +
+                       std::string(model::EnumName(type)));
+    return;
+  }
+  TabOpener()(type);
+}
 
 }  // namespace game::shell

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/routine/routine.h"
+#include "game/model/enums.h"
 
 namespace game::shop {
 class GameStoreProducts;
@@ -17,6 +18,8 @@ namespace game::shell {
 using GameStoreProductsFactory = std::function<std::shared_ptr<shop::GameStoreProducts>()>;
 // PopupsWindowManager.OpenVipClubPopup as a routine.
 using VipClubPopupOpener = std::function<engine::Routine()>;
+// StorePopup.OpenDirectlyCredits and its siblings: the shop on the tab of a currency.
+using StoreTabOpener = std::function<void(model::GameResourceType)>;
 
 class ShopSeams {
  public:
@@ -26,6 +29,10 @@ class ShopSeams {
 
   static void SetVipClubPopupOpener(VipClubPopupOpener opener);
   static const VipClubPopupOpener& vip_club_popup_opener();
+
+  static void SetStoreTabOpener(StoreTabOpener opener);
+  // Logs that the shop is not there yet when nothing provides it.
+  static void OpenStoreTab(model::GameResourceType type);
 };
 
 }  // namespace game::shell

@@ -287,17 +287,24 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
   club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
   club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));
   ok = ok && writer.File(ClientAtlasFile(kClubIconsResource), club.Write());
-  constexpr std::pair<model::GameResourceType, engine::Color32> kCounters[] = {
-      {model::GameResourceType::Credit, {70, 180, 90}},
-      {model::GameResourceType::Coins, {236, 190, 40}},
-      {model::GameResourceType::Spins, {150, 90, 210}},
-      {model::GameResourceType::Experience, {70, 140, 230}},
-      {model::GameResourceType::Energy, {245, 130, 40}},
-      {model::GameResourceType::Tokens, {235, 100, 160}},
+  // Counter icons carry a symbol only: the experience icon shows the level over it.
+  struct Counter {
+    model::GameResourceType type;
+    engine::Color32 colour;
+    std::string_view symbol;
   };
-  for (const auto& [type, colour] : kCounters) {
-    std::string name(model::EnumName(type));
-    png(ClientPictureFile(ResourceIconResource(name)), *DrawPlaceholder(96, 96, colour, 1, name));
+  constexpr Counter kCounters[] = {
+      {model::GameResourceType::Credit, {70, 180, 90}, "C"},
+      {model::GameResourceType::Coins, {236, 190, 40}, "$"},
+      {model::GameResourceType::Spins, {150, 90, 210}, "S"},
+      {model::GameResourceType::Experience, {70, 140, 230}, ""},
+      {model::GameResourceType::Energy, {245, 130, 40}, "E"},
+      {model::GameResourceType::Tokens, {235, 100, 160}, "T"},
+  };
+  for (const Counter& counter : kCounters) {
+    std::string name(model::EnumName(counter.type));
+    png(ClientPictureFile(ResourceIconResource(name)),
+        *DrawPlaceholder(96, 96, counter.colour, 1, counter.symbol, 56));
   }
   const std::span<const game::shell::SwatchEntry> tables[] = {game::shell::HairSwatches(),
                                                               game::shell::LipstickSwatches(),

@@ -186,18 +186,18 @@ Color32 CategoryColour(int32_t category) {
 }
 
 std::shared_ptr<engine::Texture2D> DrawPlaceholder(int width, int height, Color32 fill, int shape,
-                                                   std::string_view label) {
+                                                   std::string_view label, float font_size) {
   auto texture = engine::Texture2D::Create(width, height);
   Style style;
   style.shape = static_cast<Shape>(std::clamp(shape, 0, static_cast<int>(Shape::kCount) - 1));
   style.fill = fill;
   DrawShape(*texture, style, std::max(1, std::min(width, height) / 16));
-  DrawLabel(*texture, label, true);
+  DrawLabel(*texture, label, true, font_size);
   texture->MarkChanged();
   return texture;
 }
 
-void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred) {
+void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred, float font_size) {
   std::shared_ptr<engine::Font> font = engine::Font::Default();
   if (!font || text.empty()) return;
   int w = texture.width(), h = texture.height();
@@ -207,7 +207,8 @@ void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred) 
   settings.wrap = true;
   settings.alignment =
       centred ? engine::TextAnchor::kMiddleCenter : engine::TextAnchor::kLowerCenter;
-  settings.font_size = static_cast<float>(std::clamp(std::min(w / 8, h / 4), 9, 18));
+  settings.font_size =
+      font_size > 0 ? font_size : static_cast<float>(std::clamp(std::min(w / 8, h / 4), 9, 18));
   engine::Rect box(2, 3, static_cast<float>(w - 4), static_cast<float>(h - 6));
   engine::TextLayout layout = engine::LayoutText(text, settings, box);
   auto draw = [&](int dx, int dy, Color32 colour) {

@@ -25,11 +25,14 @@ engine::Color32 CategoryColour(int32_t category);
 
 // A plain picture for the user interface: a shape (0 rounded box, 1 circle, 2 diamond, 3
 // triangle, 4 octagon) in `fill` with a darker rim, and `label` over its middle.
+// `font_size` 0 sizes the label by the picture.
 std::shared_ptr<engine::Texture2D> DrawPlaceholder(int width, int height, engine::Color32 fill,
-                                                   int shape, std::string_view label);
+                                                   int shape, std::string_view label,
+                                                   float font_size = 0);
 
 // Lays `text` into the lower part of the picture (or its middle), dark letters with a light rim.
 // Does nothing when the default font cannot be read.
-void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred);
+void DrawLabel(engine::Texture2D& texture, std::string_view text, bool centred,
+               float font_size = 0);
 
 }  // namespace server::content

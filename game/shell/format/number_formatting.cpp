@@ -15,13 +15,15 @@ void NumberFormatting::SetGroupSeparator(std::string_view separator) {
   Separator() = std::string(separator);
 }
 
-std::string NumberFormatting::ToDecimal(int64_t n) {
+std::string NumberFormatting::ToDecimal(int64_t n) { return ToDecimal(n, Separator()); }
+
+std::string NumberFormatting::ToDecimal(int64_t n, std::string_view separator) {
   // The magnitude as unsigned, so the most negative number has one too.
   uint64_t magnitude = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   std::string digits = std::to_string(magnitude);
   std::string out = n < 0 ? "-" : "";
   for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += Separator();
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
     out += digits[i];
   }
   return out;

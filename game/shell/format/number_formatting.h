@@ -12,6 +12,8 @@ class NumberFormatting {
  public:
   // Grouped in threes with the group separator, no decimals.
   static std::string ToDecimal(int64_t n);
+  // The same with a separator of the caller's.
+  static std::string ToDecimal(int64_t n, std::string_view separator);
   // "$" and a short form with K, M or B above 1000, else "$" and ToDecimal.
   static std::string ToAlphabetical(int64_t n);
   // A short form with M or B above 1,000,000, else ToDecimal; no currency sign.

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/hud/resource_counters.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 
@@ -53,7 +54,8 @@ void BuildHomeScene() {
   engine::Canvas* canvas = ui::ScreenCanvas("HomeCanvas", 0);
   engine::Transform* top = &canvas->transform();
   ui::FullPanel(top, "Background", Theme::Backdrop());
-  ui::Label(top, "Title", "Home", {Theme::kTitleSize, Theme::InkOnDark()}, Anchor::kTop, {0, -36},
+  BuildResourceCounters(top);
+  ui::Label(top, "Title", "Home", {Theme::kTitleSize, Theme::InkOnDark()}, Anchor::kTop, {0, -96},
             {900, 64});
   auto* counters = canvas->game_object().AddComponent<HomeCounters>();
   engine::Image* card =
