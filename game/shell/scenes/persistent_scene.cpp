@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/shell/game_manager.h"
@@ -15,6 +16,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/fix_drag_threshold.h"
 
 namespace game::shell {
 
@@ -69,6 +71,10 @@ void BuildPersistent(const ShellSceneOptions& options) {
   AddPlatformHooks(*root);
   AddSoundManager();
   ui::EnsureEventSystem();
+  // The drag threshold follows the screen's density.
+  if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
+    events->game_object().AddComponent<FixDragThreshold>();
+  }
   BuildSceneControls(options.fade_duration);
 }
 
