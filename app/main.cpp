@@ -27,6 +27,7 @@
 #include "game/net/auth.h"
 #include "game/net/settings.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "game/store/home_store.h"
 #include "platform/apple/apple_sign_in.h"
 #include "platform/sdl/audio/sdl_audio_backend.h"
 #include "platform/social/social_network_sdk.h"
@@ -122,6 +123,8 @@ int Run(const AppOptions& options) {
     game::shell::ShellSceneOptions shell;
     shell.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(folders.data);
+    // The store scenes first: "Home" is theirs.
+    game::store::RegisterStoreScenes(engine.scenes());
     game::shell::RegisterShellScenes(engine.scenes(), shell);
     // The boot scene's scene-change component loads "Login".
     engine.scenes().LoadBoot("Persistent");

@@ -1,0 +1,43 @@
+#include "game/store/store_openers.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/shell/platform/system_message_seam.h"
+
+namespace game::store {
+
+namespace {
+void NotYet(std::string_view name) { engine::Log(std::string(name) + ": not available yet"); }
+
+StoreOpeners Defaults() {
+  StoreOpeners o;
+  o.ShowSystemMessage = [](std::string_view message, model::SystemMessageType type) {
+    shell::SystemMessageSeam::Show(message, type);
+  };
+  o.OpenNotEnough = [](model::GameResourceType) { NotYet("ModalWindowManager.OpenNotEnough"); };
+  o.OpenOwnCloset = [](StoreOpeners::Action) { NotYet("ClosetController.OpenOwnCloset"); };
+  o.OpenGifts = [](bool) { NotYet("GiftsController.Open"); };
+  o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };
+  o.DoClickOnStep = [](int32_t) { NotYet("Tutorial.DoClickOnStep"); };
+  o.ShowStep = [](std::string_view) { NotYet("Tutorial step"); };
+  return o;
+}
+}  // namespace
+
+StoreOpeners& StoreOpeners::Get() {
+  static StoreOpeners openers = Defaults();
+  return openers;
+}
+
+void StoreOpeners::Reset() { Get() = Defaults(); }
+
+void Open(const StoreOpeners::Action& action, std::string_view name) {
+  if (action) {
+    action();
+  } else {
+    NotYet(name);
+  }
+}
+
+}  // namespace game::store
