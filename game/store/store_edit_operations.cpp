@@ -129,7 +129,9 @@ void StoreGameObject::OnAddFurnitureSuccess(std::shared_ptr<model::Item> item,
     if (!store.Identifiers->contains(key)) (*store.Identifiers)[key] = item->Id;
     if (!store.Positions->contains(key)) (*store.Positions)[key] = position;
     InitializeShelf(position->GridX, position->GridY + 1, item, key);
-    if (int32_t* count = stock.Storage->get(item->Id)) {
+    // Furniture just bought never was in storage: it comes from another tab.
+    int32_t* count = stock.Storage->get(item->Id);
+    if (count && ActiveCategory == category::STORAGE) {
       if (*count <= 1) {
         stock.Storage->erase(item->Id);
       } else {

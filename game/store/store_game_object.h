@@ -158,6 +158,8 @@ class StoreGameObject : public engine::Component, public shell::StoreGameObjectL
   // The buy check: the currency the player lacks, or none.
   enum class Lack { None, Coins, Credit };
   static Lack CheckPrice(const model::Item& item, int32_t level, int64_t coins, int64_t credit);
+  // The edit menu's open tab (a category number); set by the edit menus.
+  int32_t ActiveCategory = 0;
   // Refreshes a stockroom list once the edit menus exist.
   std::function<void(int32_t category)> RefreshCategory;
 
