@@ -13,6 +13,7 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_keeper.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/pictures/item_preview.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/store/coin_balance_collector.h"
@@ -352,6 +353,27 @@ void StoreGameObject::InitializeCustomization(std::shared_ptr<model::Item> item)
       item);
   keepers_.push_back(keeper);
   manager->RequestAssetBundle(keeper);
+  StartRoutine(WatchDecorationDownload(keeper));
+}
+
+engine::Routine StoreGameObject::WatchDecorationDownload(
+    std::weak_ptr<shell::AssetBundleKeeper> watched) {
+  constexpr int kFramesAtMost = 30 * 32;
+  for (int frame = 0; frame < kFramesAtMost; ++frame) {
+    co_await engine::NextFrame();
+    auto keeper = watched.lock();
+    auto held = std::find(keepers_.begin(), keepers_.end(), keeper);
+    if (!keeper || held == keepers_.end()) co_return;  // drawn
+    bool running = shell::AssetBundleManager::Processing.contains(keeper->UniqueKey);
+    if (!running && !shell::AssetBundleManager::Get(keeper->UniqueKey)) break;  // it failed
+  }
+  // A decoration that never arrives must not block every later preview.
+  if (auto keeper = watched.lock()) {
+    engine::LogWarning("decoration " + std::to_string(keeper->Id) + " did not arrive");
+    shell::AssetBundleManager::RemoveFromWaiting(keeper.get());
+    std::erase(keepers_, keeper);
+  }
+  ApplyingTemporaryCustomization = false;
 }
 
 void StoreGameObject::OnAssetBundleDownloaded(shell::AssetBundleKeeper& keeper) {

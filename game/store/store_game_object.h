@@ -174,6 +174,8 @@ class StoreGameObject : public engine::Component, public shell::StoreGameObjectL
   std::shared_ptr<model::Item> CatalogueItem(int32_t item_id);
   void LoadDataItems(const model::Store& store);
   void DrawShelves(const model::Store& store, bool collect_for_sale);
+  // Clears the preview mark when the decoration's bundle fails or never comes.
+  engine::Routine WatchDecorationDownload(std::weak_ptr<shell::AssetBundleKeeper> watched);
   engine::Routine DestroyCloudsLater(engine::Ref<engine::GameObject> clouds);
   std::string GoodsAddress(const std::string& shelf_identifier) const;
   model::Store& StoreRecord() const;
