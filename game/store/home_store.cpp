@@ -333,12 +333,13 @@ void BuildHomeStoreScene() {
   camera_object->SetTag("MainCamera");
   auto* camera = camera_object->AddComponent<engine::Camera>();
   camera->SetOrthographic(true);
-  camera->SetOrthographicSize(2.6f);
+  camera->SetOrthographicSize(3.0f);
   camera->SetBackgroundColor({0.16f, 0.13f, 0.2f, 1});
   camera_object->transform().SetPosition({7.5f, -2.4f, -10});
 
   // The grid spans x 0.86 .. 14.86 and y -0.67 .. -5.3 in the world.
-  engine::Bounds floor_box({7.8f, -2.45f, 0}, {15.8f, 5.8f, 1});
+  // Down to below the floor row, so the buttons at the bottom do not hide it.
+  engine::Bounds floor_box({7.8f, -3.0f, 0}, {15.8f, 6.8f, 1});
   engine::GameObject* background = engine::GameObject::Create("Background");
   auto* background_box = background->AddComponent<engine::BoxCollider>();
   background_box->SetCenter({floor_box.center.x, floor_box.center.y, 5});
@@ -347,7 +348,7 @@ void BuildHomeStoreScene() {
   drag->MainCamera = camera;
   drag->boundsBox = floor_box;
   drag->OrthoSizeMin = 1.4f;
-  drag->OrthoSizeMax = 2.9f;
+  drag->OrthoSizeMax = 3.3f;
 
   engine::GameObject* store_parent = engine::GameObject::Create("StoreParent");
   store_parent->transform().SetPosition({0, 0, 2});
@@ -377,7 +378,7 @@ void BuildHomeStoreScene() {
     avatar_options.catalogue = manager->CatalogueController();
   }
   if (avatar::DressingController* avatar = avatar::InstantiateAvatar(nullptr, avatar_options)) {
-    avatar->transform().SetLocalScale({0.0055f, 0.0055f, 1});
+    avatar->transform().SetLocalScale({0.0034f, 0.0034f, 1});
     avatar->transform().SetPosition({3.5f, -5.0f, 1});
     store->AvatarDressing = avatar;
   }
