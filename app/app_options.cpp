@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/deep_links/deep_link_source.h"
+
 namespace app {
 namespace {
 
@@ -120,9 +122,10 @@ game::net::ClientConfig ClientConfigFor(const AppOptions& options, game::net::Cl
     base.default_cdn_host = options.server_url;
     base.graph_api_base = options.server_url + "/v15.0/";
   }
-  base.launch_url = options.launch_url;
   return base;
 }
+
+void HandOverLaunchUrl(const AppOptions& options) { platform::SetLaunchUrl(options.launch_url); }
 
 engine::AppFolders AppFoldersFor(const AppOptions& options,
                                  const engine::AppFolders::EnvLookup& env) {

@@ -34,9 +34,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args);
 const char* UsageText();
 
 // The build's configuration with what the command line changes: the game, content and graph
-// servers all at --server, the platform, the launch address.
+// servers all at --server, and the platform.
 game::net::ClientConfig ClientConfigFor(const AppOptions& options,
                                         game::net::ClientConfig base = {});
+// The launch address goes to the deep-link stand-in, as when a player follows a link in.
+void HandOverLaunchUrl(const AppOptions& options);
 // The folders of this run: below --data-dir, else the XDG ones.
 engine::AppFolders AppFoldersFor(const AppOptions& options,
                                  const engine::AppFolders::EnvLookup& env = {});

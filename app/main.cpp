@@ -26,6 +26,7 @@
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
+#include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "game/store/home_store.h"
 #include "platform/apple/apple_sign_in.h"
@@ -95,6 +96,7 @@ int Run(const AppOptions& options) {
   ScreenshotWriter screenshots(graphics, options.screenshot_dir);
 
   game::net::Settings::Configure(ClientConfigFor(options, game::net::Settings::Config()));
+  HandOverLaunchUrl(options);
   engine::AppFolders folders = AppFoldersFor(options);
   std::string folder_error;
   if (!folders.Create(&folder_error)) {
@@ -140,6 +142,16 @@ int Run(const AppOptions& options) {
     engine.scenes().LoadSceneAsync("UiDemo");
   }
 
+  // Besides the regular screenshots: each loading step, and each scene once it is uncovered.
+  int screenshot_in = -1;
+  engine::ScopedSubscription loading_shots =
+      game::shell::LoadingMode::TaskTextWritten().SubscribeScoped(
+          [&screenshot_in](const std::string&) { screenshot_in = 1; });
+  engine::ScopedSubscription scene_shots =
+      engine.scenes().active_scene_changed.SubscribeScoped([&screenshot_in](engine::Scene& scene) {
+        if (!scene.is_boot()) screenshot_in = 15;
+      });
+
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd(options);
   long long frames = 0;
   while (!g_stop && !engine.quit_requested()) {
@@ -147,6 +159,9 @@ int Run(const AppOptions& options) {
     if (!front_end->BeginFrame(engine)) break;
     front_end->Step(engine);
     front_end->EndFrame(engine);
+    if (screenshot_in > 0 && --screenshot_in == 0 && !options.screenshot_dir.empty()) {
+      screenshots.WriteNow();
+    }
     ++frames;
   }
   engine.scenes().UnloadAllNow();

@@ -100,7 +100,6 @@ void DressingController::OnDisable() {
 }
 
 void DressingController::OnDestroy() {
-  *alive_ = false;
   if (kittyDressingController) kittyDressingController->Undress();
   if (puppyDressingController) puppyDressingController->Undress();
   BodyAssetList all = _bodyAssets;
@@ -262,8 +261,9 @@ void DressingController::Undress() {
   for (const auto& piece : all) {
     if (!piece || kept.contains(piece->itemCategory)) continue;
     PlayerInfoRemoveItem(piece->itemCategory);
-    engine::GameObject::Destroy(&piece->game_object());
+    // Out of the list first: once destroyed, its reference reads as none.
     _bodyAssets.erase(std::find(_bodyAssets.begin(), _bodyAssets.end(), piece));
+    engine::GameObject::Destroy(&piece->game_object());
   }
   ShowCorrectFoot(402);
 }

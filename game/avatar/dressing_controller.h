@@ -207,7 +207,6 @@ class DressingController : public engine::Component, public engine::PointerDownH
                   static_cast<int32_t>(AvatarSkeletonLegs::RIGHT_FWD);
   engine::ScopedSubscription saved_subscription_;
   engine::ScopedSubscription makeup_subscription_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace game::avatar

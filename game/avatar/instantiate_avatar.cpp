@@ -1,6 +1,9 @@
 #include "game/avatar/instantiate_avatar.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
+#include "engine/gfx/graphics.h"
 #include "game/avatar/pet_dressing_controller.h"
 
 namespace game::avatar {
@@ -8,6 +11,14 @@ namespace game::avatar {
 DressingController* InstantiateAvatar(engine::Transform* parent, const AvatarOptions& options) {
   std::shared_ptr<const RigData> rig = RigData::Load(options.rig_path);
   if (!rig) return nullptr;
+  // Pets draw in a layer of their own, over the scene's default layer.
+  if (engine::Graphics* graphics = engine::Graphics::CurrentOrNull()) {
+    std::vector<std::string> layers = graphics->sorting_layers();
+    if (std::find(layers.begin(), layers.end(), "Pet") == layers.end()) {
+      layers.push_back("Pet");
+      graphics->SetSortingLayers(std::move(layers));
+    }
+  }
   engine::GameObject* root = engine::GameObject::Create(options.name, parent);
   // The components wake once everything below is in place.
   root->SetActive(false);

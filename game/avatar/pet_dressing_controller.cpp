@@ -183,8 +183,9 @@ void PetDressingController::Undress() {
   for (const auto& piece : all) {
     if (!piece || IsKittyOrPuppySkinCategory(piece->itemCategory)) continue;
     PlayerInfoRemoveItem(piece->itemCategory);
-    engine::GameObject::Destroy(&piece->game_object());
+    // Out of the list first: once destroyed, its reference reads as none.
     BodyAssets.erase(std::find(BodyAssets.begin(), BodyAssets.end(), piece));
+    engine::GameObject::Destroy(&piece->game_object());
   }
 }
 

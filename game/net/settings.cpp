@@ -21,7 +21,7 @@ struct Field {
   std::string ClientConfig::*member;
 };
 
-constexpr std::array<Field, 10> kFields{{
+constexpr std::array<Field, 9> kFields{{
     {"platform", &ClientConfig::platform},
     {"build-version", &ClientConfig::application_version},
     {"api-host", &ClientConfig::default_api_host},
@@ -31,7 +31,6 @@ constexpr std::array<Field, 10> kFields{{
     {"dev-app-id", &ClientConfig::dev_b_app_app_id},
     {"graph-api-base", &ClientConfig::graph_api_base},
     {"item-tool-token", &ClientConfig::item_tool_access_token},
-    {"launch-url", &ClientConfig::launch_url},
 }};
 
 const Field* FindField(std::string_view name) {

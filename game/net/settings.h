@@ -14,15 +14,13 @@ namespace game::net {
 struct ClientConfig {
   std::string platform = "android";           // --platform android|ios|webgl
   std::string application_version = "0.1.0";  // --build-version: "buildVersion" of every request
-  std::string default_api_host = "http://127.0.0.1:8420";       // --api-host
-  std::string dev_b_app_api_host = "http://127.0.0.1:8421";     // --dev-api-host
-  std::string default_cdn_host = "http://127.0.0.1:8420";       // --cdn-host
-  std::string default_app_id = "1048576000000001";              // --app-id
-  std::string dev_b_app_app_id = "1048576000000002";            // --dev-app-id
+  std::string default_api_host = "http://127.0.0.1:8420";             // --api-host
+  std::string dev_b_app_api_host = "http://127.0.0.1:8421";           // --dev-api-host
+  std::string default_cdn_host = "http://127.0.0.1:8420";             // --cdn-host
+  std::string default_app_id = "1048576000000001";                    // --app-id
+  std::string dev_b_app_app_id = "1048576000000002";                  // --dev-app-id
   std::string graph_api_base = "http://127.0.0.1:8420/v15.0/";  // --graph-api-base
-  std::string item_tool_access_token;                           // --item-tool-token
-  // The address the game was opened with (a link into the game); empty for a plain start.
-  std::string launch_url;  // --launch-url
+  std::string item_tool_access_token;                                 // --item-tool-token
 };
 
 class Settings {

@@ -155,6 +155,15 @@ class GameManager : public engine::Component,
   void SetPersonalizedAdsForUser(bool is_enabled);
   void OpenVipClubPopup();
 
+  // ---- item pictures (built in game/shell/pictures) ------------------------------------------
+  // Counts one more pending request and starts serving the keeper on this object, so it goes on
+  // when the requester is deactivated; returns at once.
+  void RequestAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
+  // Waits for the keeper's bundle, starting its one transfer when none runs.
+  engine::Routine DownloadAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
+  // Fills the keeper's sprites from the sprite cache or its bundle, then calls it back.
+  engine::Routine DownloadAssetBundleAsset(std::shared_ptr<AssetBundleKeeper> keeper);
+
   // ---- entry points the web build's host page calls by name, and its two calls out to the page
   // (game/shell/platform/game_manager_webgl.cpp) -------------------------------------------------
   void SetUserId(const std::string& user_id);
@@ -174,15 +183,6 @@ class GameManager : public engine::Component,
   void CaptureAllKeyboardInput(const std::string& text);
   void WebglShowRewardedVideo(const std::string& json);
   void WebglPlatformInvite(const std::string& json);
-
-  // ---- item pictures (built in game/shell/pictures) ------------------------------------------
-  // Counts one more pending request and starts serving the keeper on this object, so it goes on
-  // when the requester is deactivated; returns at once.
-  void RequestAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
-  // Waits for the keeper's bundle, starting its one transfer when none runs.
-  engine::Routine DownloadAssetBundle(std::shared_ptr<AssetBundleKeeper> keeper);
-  // Fills the keeper's sprites from the sprite cache or its bundle, then calls it back.
-  engine::Routine DownloadAssetBundleAsset(std::shared_ptr<AssetBundleKeeper> keeper);
 
   // ---- what the request frame needs ----------------------------------------------------------
   void StartRunLongRoutine(engine::Routine routine) override;

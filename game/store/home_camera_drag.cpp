@@ -37,6 +37,7 @@ QLHomeCameraDrag* QLHomeCameraDrag::Instance() { return g_camera; }
 
 void QLHomeCameraDrag::Awake() {
   g_camera = this;
+  shell::StoreCameraZoom::SetInstance(this);
   Pointers.clear();
   _screenBounds = boundsBox;
 }
@@ -52,6 +53,7 @@ void QLHomeCameraDrag::Start() {
 
 void QLHomeCameraDrag::OnDestroy() {
   if (g_camera == this) g_camera = nullptr;
+  if (shell::StoreCameraZoom::Instance() == this) shell::StoreCameraZoom::SetInstance(nullptr);
 }
 
 void QLHomeCameraDrag::OnPointerDown(engine::PointerEventData&) { OnBackgroundInteraction.Raise(); }
@@ -95,7 +97,7 @@ void QLHomeCameraDrag::OnEndDrag(engine::PointerEventData& data) {
 }
 
 void QLHomeCameraDrag::OnScroll(engine::PointerEventData& data) {
-  if (!AllowZoom) return;
+  if (!allowZoom) return;
   SetOrthographicSize(-data.scroll_delta.y * kWheelZoom * 2);
   Clamp();
 }
@@ -109,7 +111,7 @@ void QLHomeCameraDrag::Move() {
 }
 
 void QLHomeCameraDrag::Zoom() {
-  if (!AllowZoom || Pointers.size() < 2) return;
+  if (!allowZoom || Pointers.size() < 2) return;
   PointerInfo& a = Pointers[0];
   PointerInfo& b = Pointers[1];
   float before = (a.previousPosition - b.previousPosition).magnitude();

@@ -11,6 +11,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/geometry.h"
 #include "engine/input/event_handlers.h"
+#include "game/shell/windows/dialogs.h"
 
 namespace game::store {
 
@@ -26,7 +27,8 @@ class QLHomeCameraDrag : public engine::Component,
                          public engine::BeginDragHandler,
                          public engine::DragHandler,
                          public engine::EndDragHandler,
-                         public engine::ScrollHandler {
+                         public engine::ScrollHandler,
+                         public shell::StoreCameraZoom {
  public:
   struct PointerInfo {
     int id = 0;
@@ -46,7 +48,7 @@ class QLHomeCameraDrag : public engine::Component,
   engine::Bounds boundsBox;  // world area the view may show, set in the scene
   float OrthoSizeMax = 4.0f;
   float OrthoSizeMin = 1.5f;
-  bool AllowZoom = true;
+  bool allowZoom = true;  // AllowZoom
   std::vector<PointerInfo> Pointers;
   bool DragHappened = false;
   // Set by the scene: a mall store starts fully zoomed out.
@@ -62,6 +64,10 @@ class QLHomeCameraDrag : public engine::Component,
   void OnDrag(engine::PointerEventData& data) override;
   void OnEndDrag(engine::PointerEventData& data) override;
   void OnScroll(engine::PointerEventData& data) override;
+
+  // What the dialogs switch while they are open.
+  bool AllowZoom() const override { return allowZoom; }
+  void SetAllowZoom(bool allow) override { allowZoom = allow; }
 
   void CenterOnAvatar();
   void ManualMove(engine::Vector3 delta, float speed);

@@ -1,5 +1,6 @@
 #include "game/store/home_store.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/assets/resources.h"
@@ -21,6 +22,8 @@
 #include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/windows/bundle_offer_popup.h"
+#include "game/shell/windows/popups_window_manager.h"
 #include "game/store/home_camera_drag.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
@@ -198,7 +201,21 @@ void HomeStore::CheckReceivedGiftsAmount() {
 
 void HomeStore::OnCalendarClose() {
   try {
-    Open(StoreOpeners::Get().ShowBundleOffer, "PopupsWindowManager.OpenBundleOfferPopup");
+    shell::GameManager* m = Manager();
+    if (!m || !m->Game() || !m->Game()->campaigns || !m->Game()->campaigns->bundle) return;
+    auto campaigns = *m->Game()->campaigns->bundle;
+    std::stable_sort(campaigns.begin(), campaigns.end(), [](const auto& a, const auto& b) {
+      return (a ? a->Priority : 0) > (b ? b->Priority : 0);
+    });
+    for (const auto& campaign : campaigns) {
+      if (!campaign || !shell::BundleOfferQuilloraPopup::CheckIfCanBeShown(campaign)) continue;
+      if (auto* popups = shell::PopupsWindowManager::Instance()) {
+        popups->StartRoutine(popups->OpenBundleOfferPopup(campaign));
+      } else {
+        engine::Log("PopupsWindowManager.OpenBundleOfferPopup: not available yet");
+      }
+      return;
+    }
   } catch (const std::exception& e) {
     engine::Log(std::string("fail to show bundle popup: ") + e.what());
   }

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "game/shell/platform/system_message_seam.h"
+#include "game/shell/windows/dialogs.h"
+#include "game/shell/windows/popups_window_manager.h"
 
 namespace game::store {
 
@@ -13,9 +14,22 @@ void NotYet(std::string_view name) { engine::Log(std::string(name) + ": not avai
 StoreOpeners Defaults() {
   StoreOpeners o;
   o.ShowSystemMessage = [](std::string_view message, model::SystemMessageType type) {
-    shell::SystemMessageSeam::Show(message, type);
+    shell::ShowSystemMessage(message, type);
   };
-  o.OpenNotEnough = [](model::GameResourceType) { NotYet("ModalWindowManager.OpenNotEnough"); };
+  o.OpenNotEnough = [](model::GameResourceType type) {
+    if (auto* modal = shell::ModalWindowManager::Instance()) {
+      modal->OpenNotEnough(type);
+    } else {
+      NotYet("ModalWindowManager.OpenNotEnough");
+    }
+  };
+  o.OpenClearance = [] {
+    if (auto* popups = shell::PopupsWindowManager::Instance()) {
+      popups->StartRoutine(popups->OpenClearancePopup());
+    } else {
+      NotYet("PopupsWindowManager.OpenClearancePopup");
+    }
+  };
   o.OpenOwnCloset = [](StoreOpeners::Action) { NotYet("ClosetController.OpenOwnCloset"); };
   o.OpenGifts = [](bool) { NotYet("GiftsController.Open"); };
   o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };

@@ -274,6 +274,8 @@ std::shared_ptr<engine::Texture2D> DrawItemPicture(const model::Item& item,
       style.fill = VersionColour(item, asset, BodyColour(item, style.fill));
       style.shape = Shape::kRoundRect;
       style.pattern = 0;
+      // Glasses are tinted lenses: the eyes show through.
+      if (asset.PieceId == model::ItemAsset::ItemAssetPieceId::GLASSES) style.fill.a = 120;
       DrawShape(*texture, style, 1);
       // The piece id and colour version, so a screenshot tells what was drawn where.
       if (size.height >= 10) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/net/settings.h"
+#include "platform/deep_links/deep_link_source.h"
 
 namespace app {
 namespace {
@@ -63,7 +64,8 @@ TEST(AppOptionsTest, ServerPlatformAndLaunchAddressReachTheSettings) {
     EXPECT_EQ(config.dev_b_app_api_host, c.dev_api_host) << row;
     EXPECT_EQ(config.default_cdn_host, c.cdn_host) << row;
     EXPECT_EQ(config.graph_api_base, c.graph_api_base) << row;
-    EXPECT_EQ(config.launch_url, c.launch_url) << row;
+    HandOverLaunchUrl(parsed.options);
+    EXPECT_EQ(platform::DeepLinkSource::Current().LaunchUrl(), c.launch_url) << row;
     ASSERT_TRUE(game::net::Settings::RuntimePlatform().has_value()) << row;
     EXPECT_EQ(*game::net::Settings::RuntimePlatform(), c.platform) << row;
   }

@@ -64,7 +64,7 @@ std::string ScriptedPlayer::TextAt(std::string_view path) const {
   return text ? text->text() : "";
 }
 
-::testing::AssertionResult ScriptedPlayer::Reachable(std::string_view path,
+::testing::AssertionResult ScriptedPlayer::Reachable(std::string_view path, engine::Vector2 offset,
                                                      engine::Vector2* at) const {
   engine::GameObject* object = Find(path);
   if (!object) {
@@ -74,7 +74,7 @@ std::string ScriptedPlayer::TextAt(std::string_view path) const {
   if (!rect) return ::testing::AssertionFailure() << "\"" << path << "\" has no place on screen";
   engine::Canvas::ForceUpdateCanvases();
   engine::Rect bounds = rect->WorldRect();
-  *at = {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  *at = {bounds.x + bounds.width / 2 + offset.x, bounds.y + bounds.height / 2 + offset.y};
   engine::EventSystem* events = engine::EventSystem::current();
   if (!events) return ::testing::AssertionFailure() << "no event system to tap " << path;
   engine::PointerEventData data;
@@ -94,9 +94,9 @@ std::string ScriptedPlayer::TextAt(std::string_view path) const {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ScriptedPlayer::Tap(std::string_view path) {
+::testing::AssertionResult ScriptedPlayer::Tap(std::string_view path, engine::Vector2 offset) {
   engine::Vector2 at;
-  ::testing::AssertionResult reachable = Reachable(path, &at);
+  ::testing::AssertionResult reachable = Reachable(path, offset, &at);
   if (!reachable) return reachable;
   pointer_->Tap(at);
   while (!pointer_->done()) Step();
@@ -106,7 +106,7 @@ std::string ScriptedPlayer::TextAt(std::string_view path) const {
 ::testing::AssertionResult ScriptedPlayer::Drag(std::string_view path, engine::Vector2 by,
                                                 int frames) {
   engine::Vector2 at;
-  ::testing::AssertionResult reachable = Reachable(path, &at);
+  ::testing::AssertionResult reachable = Reachable(path, {0, 0}, &at);
   if (!reachable) return reachable;
   pointer_->Drag(at, {at.x + by.x, at.y + by.y}, frames);
   while (!pointer_->done()) Step();

@@ -42,9 +42,9 @@ class ScriptedPlayer {
   // The text of the first text line at or below the path; "" when none.
   std::string TextAt(std::string_view path) const;
 
-  // Taps the middle of the control on screen. Fails when it is not shown or when something else
-  // would take the pointer there (a blocker, another window).
-  ::testing::AssertionResult Tap(std::string_view path);
+  // Taps the middle of the control on screen, or `offset` screen pixels from it. Fails when it
+  // is not shown or when something else would take the pointer there (a blocker, a window).
+  ::testing::AssertionResult Tap(std::string_view path, engine::Vector2 offset = {0, 0});
   // Presses the control, moves by `by` screen pixels over `frames` frames and releases.
   ::testing::AssertionResult Drag(std::string_view path, engine::Vector2 by, int frames = 8);
 
@@ -60,7 +60,8 @@ class ScriptedPlayer {
   int frames() const { return frames_; }
 
  private:
-  ::testing::AssertionResult Reachable(std::string_view path, engine::Vector2* at) const;
+  ::testing::AssertionResult Reachable(std::string_view path, engine::Vector2 offset,
+                                       engine::Vector2* at) const;
 
   engine::Engine& engine_;
   engine::Graphics* graphics_;

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/hud/resource_counters.h"
@@ -24,6 +25,7 @@ namespace {
 class HomeCounters : public engine::Component {
  public:
   engine::Text* player = nullptr;
+  engine::Text* id = nullptr;
   std::vector<std::pair<std::string, engine::Text*>> rows;
 
   void Update() override {
@@ -32,7 +34,8 @@ class HomeCounters : public engine::Component {
     const model::User& user = *manager->User();
     const model::Stats& stats = *user.Stats;
     std::string name = user.Info->user_name.empty() ? "Guest" : user.Info->user_name;
-    Set(player, name + "  (player " + std::to_string(net::Auth::UserId()) + ")");
+    Set(player, name);
+    Set(id, "Player id " + std::to_string(net::Auth::UserId()));
     const std::string values[] = {std::to_string(stats.Credit), std::to_string(stats.Coins),
                                   std::to_string(stats.Tokens), std::to_string(stats.Spins),
                                   std::to_string(stats.Energy), std::to_string(stats.Experience)};
@@ -62,15 +65,24 @@ void BuildHomeScene() {
       ui::Panel(top, "Counters", Theme::Panel(), Anchor::kCenter, {0, -30}, {640, 480});
   engine::Transform* inside = &card->transform();
   counters->player = ui::Label(inside, "Player", "", {Theme::kHeadingSize, Theme::Ink()},
-                               Anchor::kTop, {0, -Theme::kPadding}, {600, 48});
+                               Anchor::kTop, {0, -Theme::kPadding}, {600, 44});
+  counters->id = ui::Label(inside, "Id", "", {Theme::kSmallSize, Theme::Muted()}, Anchor::kTop,
+                           {0, -Theme::kPadding - 44}, {600, 28});
   const char* names[] = {"Credits", "Coins", "Tokens", "Spins", "Energy", "Experience"};
-  float y = -Theme::kPadding - 72;
+  float y = -Theme::kPadding - 88;
   for (const char* name : names) {
     engine::Text* row = ui::Label(inside, name, name, {Theme::kBodySize, Theme::Ink()},
                                   Anchor::kTop, {0, y}, {520, 40});
     counters->rows.emplace_back(name, row);
-    y -= 56;
+    y -= 52;
   }
+  // Back to the log-in choices, where another way of logging in is offered.
+  engine::Button* log_out =
+      ui::CaptionedButton(top, "LogOutButton", "Log out", ui::SecondaryButton(),
+                          Anchor::kBottomRight, {-Theme::kPadding, Theme::kPadding}, {200, 64});
+  log_out->on_click().AddListener([] {
+    if (GameManager* manager = GameManager::Instance()) manager->LogOut();
+  });
 }
 
 }  // namespace game::shell

@@ -17,10 +17,12 @@
 #include "game/net/net.h"
 #include "game/net/settings.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/scenes/login_seams.h"
+#include "game/shell/platform/deep_links_manager.h"
+#include "game/shell/platform/facebook_manager.h"
+#include "game/shell/platform/firebase_analytics_manager.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "platform/apple/apple_sign_in.h"
-#include "platform/social/social_network_sdk.h"
+#include "platform/browser/browser.h"
 
 namespace game::shell {
 namespace {
@@ -79,6 +81,7 @@ void LoginController::ResetRunState() {
 
 void LoginController::Awake() {
   instance = this;
+  LoginControllerLink::SetInstance(this);
   game_manager_ = GameManager::Instance();
   HideMessage();
   if (!game_manager_) {
@@ -136,14 +139,15 @@ void LoginController::OnDisable() {
 
 void LoginController::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (LoginControllerLink::Instance() == this) LoginControllerLink::SetInstance(nullptr);
 }
 
 engine::Routine LoginController::RunReadyNotice() {
   co_await engine::NextFrame();
   co_await engine::NextFrame();
   co_await engine::WaitForEndOfFrame();
-  const LoginSeams& seams = LoginSeams::Current();
-  if (seams.ready_notice) seams.ready_notice();
+  // The page takes no action on it.
+  if (IsWebBuild()) engine::Log("calling WebglOnLoginControllerReady method in javascript");
 }
 
 // ---- panels ----------------------------------------------------------------------------------
@@ -198,31 +202,24 @@ bool LoginController::SceneChangeUnderWay() const {
 // ---- the social network and the choice of the road -------------------------------------------
 
 void LoginController::StartSocialNetwork() {
-  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
-  if (!sdk) {
-    // No social network on this device: the guest and Apple roads still work.
-    AuthorizeUser();
-    return;
-  }
-  if (sdk->IsInitialized()) {
+  if (FacebookManager::IsInitialized()) {
     OnSocialNetworkReady();
     return;
   }
   engine::Ref<LoginController> self(this);
-  sdk->Init([self] {
+  FacebookManager::Init([self] {
     if (self) self->OnSocialNetworkReady();
   });
 }
 
 void LoginController::OnSocialNetworkReady() {
-  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
-  if (!sdk || !sdk->IsInitialized()) {
+  if (!FacebookManager::IsInitialized()) {
+    // Nothing would move the scene on: the player gets a way forward.
     TransitionMode();
     ShowMessage(kSocialFailed, [this] { StartSocialNetwork(); });
     return;
   }
-  const LoginSeams& seams = LoginSeams::Current();
-  if (seams.activate_app) seams.activate_app();
+  FacebookManager::ActivateApp();
   AuthorizeUser();
 }
 
@@ -252,9 +249,8 @@ void LoginController::AuthorizeUser() {
 
 void LoginController::CommonLogInStart(std::string_view method) {
   HideMessage();
-  const LoginSeams& seams = LoginSeams::Current();
-  if (seams.analytics_login_event) seams.analytics_login_event();
-  if (seams.set_sign_up_method) seams.set_sign_up_method(method);
+  FirebaseAnalyticsManager::AnalyticsLogin();
+  FirebaseAnalyticsManager::SetSignUpMethod(method);
   if (!net::Auth::PlayedGame()) {
     net::Auth::ForgetPlayedGame();
     net::Auth::SetVisitedHomeScene(true);
@@ -262,37 +258,23 @@ void LoginController::CommonLogInStart(std::string_view method) {
 }
 
 void LoginController::LogInViaFacebook() {
-  CommonLogInStart("Facebook");
-  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
-  if (!sdk) {
-    ShowMessage(kSocialFailed, nullptr);
-    return;
-  }
+  CommonLogInStart(FirebaseAnalyticsManager::SignupMethodFacebook);
   engine::Ref<LoginController> self(this);
   auto after_init = [self] {
     if (!self) return;
-    platform::SocialNetworkSdk* current = platform::SocialNetworkSdk::Current();
-    if (!current || !current->IsInitialized()) {
-      self->ShowMessage(kSocialFailed, [self] {
-        if (self) self->LogInViaFacebook();
-      });
-      return;
-    }
-    const LoginSeams& seams = LoginSeams::Current();
-    if (seams.activate_app) seams.activate_app();
-    if (current->IsLoggedIn()) {
-      self->PreloadData();
-      return;
-    }
-    if (!seams.social_log_in) {
-      engine::LogWarning("Social-network log-in is not available in this build");
+    if (!FacebookManager::IsInitialized()) {
+      // The log-in ends without effect; the choices stay, with a word why.
       self->ShowMessage(kSocialFailed, nullptr);
       return;
     }
-    seams.social_log_in({"public_profile", "user_friends"}, [self] {
+    FacebookManager::ActivateApp();
+    if (FacebookManager::IsLoggedIn()) {
+      self->PreloadData();
+      return;
+    }
+    FacebookManager::LogInWithReadPermissions([self] {
       if (!self) return;
-      platform::SocialNetworkSdk* answered = platform::SocialNetworkSdk::Current();
-      if (answered && answered->IsLoggedIn()) {
+      if (FacebookManager::IsLoggedIn()) {
         self->PreloadData();
       } else if (GameManager* manager = GameManager::Instance();
                  manager && manager->sceneControlsManager()) {
@@ -301,15 +283,15 @@ void LoginController::LogInViaFacebook() {
       }
     });
   };
-  if (sdk->IsInitialized()) {
+  if (FacebookManager::IsInitialized()) {
     after_init();
   } else {
-    sdk->Init(after_init);
+    FacebookManager::Init(after_init);
   }
 }
 
 void LoginController::PlayAsGuest() {
-  CommonLogInStart("Guest");
+  CommonLogInStart(FirebaseAnalyticsManager::SignupMethodGuest);
   if (net::Auth::Email().empty() || net::Auth::Password().empty()) {
     StartGuestRegistration(false);
   } else {
@@ -318,7 +300,7 @@ void LoginController::PlayAsGuest() {
 }
 
 void LoginController::ContinueWithApple() {
-  CommonLogInStart("Apple");
+  CommonLogInStart(FirebaseAnalyticsManager::SignupMethodApple);
   engine::Log("Continue with Apple");
   if (!apple_auth_manager_) {
     engine::LogWarning("Sign in with Apple is not available on this platform");
@@ -435,21 +417,21 @@ void LoginController::Route() {
     engine::LogError("No scene change component to leave the log-in scene");
     return;
   }
-  LaunchParameters* kept = LoginSeams::Current().launch_parameters;
-  if (kept && !kept->StoreId().empty()) {
+  DeepLinksManager* kept = DeepLinksManager::Instance();
+  if (kept && !kept->gameLaunchStoreId.empty()) {
     SetLoadingText("Loading Store");
-    std::string store_id = kept->StoreId();
-    kept->ClearStoreId();
+    std::string store_id = std::move(kept->gameLaunchStoreId);
+    kept->gameLaunchStoreId.clear();
     if (manager->OpenStoreView(store_id)) return;
     // Links give numeric ids; anything else cannot be opened, and the player still gets in.
     engine::LogWarning("The launch store id is not a number; opening the home store");
-  } else if (kept && kept->FashionShowId() != 0) {
+  } else if (kept && kept->gameLaunchFashionShowId != 0) {
     SetLoadingText("Loading Fashion Show");
-    net::Auth::SetFashionShowId(kept->FashionShowId());
+    net::Auth::SetFashionShowId(kept->gameLaunchFashionShowId);
     controls->FadeAndLoadScene("FashionShow", {});
-    kept->ClearFashionShowId();
+    kept->gameLaunchFashionShowId = 0;
     return;
-  } else if (kept && kept->LookBookId() != 0) {
+  } else if (kept && kept->gameLaunchLookBookId != 0) {
     SetLoadingText("Loading Look Book");
     controls->FadeAndLoadScene("LookBook", {});
     return;
@@ -476,12 +458,7 @@ void LoginController::OnUpdateApplication() {
   std::string page;
   if (platform == net::Settings::IosPlatform) page = ios_store_page;
   if (platform == net::Settings::AndroidPlatform) page = android_store_page;
-  if (!page.empty() && open_url) open_url(page);
-}
-
-LoginSeams& LoginSeams::Current() {
-  static LoginSeams seams;
-  return seams;
+  if (!page.empty()) platform::Browser::Current().OpenUrl(page);
 }
 
 }  // namespace game::shell

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/routine/routine.h"
+#include "game/shell/platform/login_controller_link.h"
 
 namespace engine {
 class Button;
@@ -42,7 +43,7 @@ class LoadingMode : public engine::Component {
   engine::Text* line_ = nullptr;
 };
 
-class LoginController : public engine::Component {
+class LoginController : public engine::Component, public LoginControllerLink {
  public:
   static LoginController* Instance();
 
@@ -61,8 +62,7 @@ class LoginController : public engine::Component {
   engine::GameObject* MessagePanel = nullptr;
   engine::Text* MessageText = nullptr;
   engine::Button* RetryButton = nullptr;
-  // Opens an address in the browser (the app-store page of the update button).
-  std::function<void(const std::string& url)> open_url;
+  // The app-store pages the update button opens in the browser.
   std::string ios_store_page;
   std::string android_store_page;
 
@@ -80,7 +80,7 @@ class LoginController : public engine::Component {
   void OnReloadApplication();
   void OnUpdateApplication();
   // Loads the player's data and the catalogue, then changes to the first scene.
-  void PreloadData();
+  void PreloadData() override;
 
   void TransitionMode();
   void MaintenanceMode();

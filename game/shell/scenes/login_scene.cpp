@@ -47,6 +47,8 @@ void BuildLoginScene() {
             {0, -36}, {900, 80});
 
   auto* controller = canvas->game_object().AddComponent<LoginController>();
+  controller->ios_store_page = "https://apps.apple.com/app/quillora/id1048576000";
+  controller->android_store_page = "https://play.google.com/store/apps/details?id=com.quillora";
 
   engine::Image* transition =
       Card(top, "TransitionModePanel", "Opening your boutique", "Please wait a moment");

@@ -8,8 +8,10 @@
 #include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/platform/platform_hooks.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
@@ -17,6 +19,7 @@
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/fix_drag_threshold.h"
+#include "game/shell/windows/persistent_windows.h"
 
 namespace game::shell {
 
@@ -69,21 +72,20 @@ void BuildPersistent(const ShellSceneOptions& options) {
     LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
+  root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
   // The drag threshold follows the screen's density.
   if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
     events->game_object().AddComponent<FixDragThreshold>();
   }
+  AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
 }
 
 }  // namespace
 
-void AddPlatformHooks(engine::GameObject& persistent) {
-  // The deep-link component, the friends cache, analytics and the web-page bridge join here.
-  (void)persistent;
-}
+void AddPlatformHooks(engine::GameObject& persistent) { AddPlatformHookComponents(persistent); }
 
 void RegisterShellScenes(engine::SceneManager& scenes, ShellSceneOptions options) {
   scenes.Register("Persistent",

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/http/fake_http_transport.h"
 #include "engine/http/http_client.h"
+#include "engine/time/clocks.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -288,6 +289,56 @@ TEST_F(HttpRequestTest, BlockingSendEndsOrRunsIntoItsLimit) {
   EXPECT_FALSE(hang.SendBlocking(std::chrono::milliseconds(5)));
   EXPECT_EQ(hang.outcome(), HttpOutcome::kConnectionError);
   EXPECT_FALSE(hang.error().empty());
+  EXPECT_EQ(client_.blocking_limit(), std::chrono::seconds(30));
+}
+
+TEST_F(HttpRequestTest, AnExchangeEndsAsAConnectionErrorWhenItsTimeLimitRunsOut) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  struct Case {
+    const char* name;
+    milliseconds client_limit;  // zero: the default
+    milliseconds own_limit;     // zero: none of its own
+    FakeHttpAnswer answer;
+    double ends_after;  // seconds; negative: answered
+  };
+  const Case cases[] = {
+      {"never answered, default limit", {}, {}, FakeHttpAnswer::Never(), 60},
+      {"never answered, client's limit", seconds(5), {}, FakeHttpAnswer::Never(), 5},
+      {"never answered, own limit", seconds(5), seconds(2), FakeHttpAnswer::Never(), 2},
+      {"answered in time", seconds(5), {}, FakeHttpAnswer::Ok("yes", 3), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<ManualMonotonicClock>(100);
+    fake_->SetClock(clock);
+    client_.SetExchangeLimit(
+        c.client_limit > milliseconds::zero() ? c.client_limit : HttpClient::kDefaultExchangeLimit);
+    fake_->Enqueue(c.answer);
+    HttpRequest request = HttpRequest::Get("http://game/slow");
+    if (c.own_limit > milliseconds::zero()) request.SetTimeLimit(c.own_limit);
+    Probe probe;
+    RoutineHandle handle = engine_.StartRoutine(SendAndRecord(&request, &probe));
+    if (c.ends_after < 0) {
+      Frames(4);
+      EXPECT_EQ(probe.outcome, HttpOutcome::kSuccess);
+      EXPECT_FALSE(fake_->last().timed_out);
+      continue;
+    }
+    clock->Advance(c.ends_after - 0.01);
+    Frames(3);
+    EXPECT_FALSE(probe.resumed) << "ended before its limit";
+    clock->Advance(0.01);
+    Frames(1);
+    EXPECT_TRUE(probe.resumed);
+    EXPECT_EQ(probe.outcome, HttpOutcome::kConnectionError);
+    EXPECT_EQ(probe.error, "Timeout was reached");
+    EXPECT_TRUE(request.is_transport_failure());
+    EXPECT_TRUE(fake_->last().timed_out);
+    EXPECT_FALSE(fake_->last().answered);
+    EXPECT_EQ(fake_->in_flight(), 0u);
+  }
+  // The blocking send keeps its own limit.
   EXPECT_EQ(client_.blocking_limit(), std::chrono::seconds(30));
 }
 

@@ -135,8 +135,9 @@ class AvatarWorld : public ::testing::Test, public shell::testing::ShellWorld {
   }
 
   // An avatar on the small catalogue of the test (or the generated one).
-  DressingController* MakeAvatar(bool generated = false) {
+  DressingController* MakeAvatar(bool generated = false, bool user_avatar = false) {
     AvatarOptions options;
+    options.is_user_avatar = user_avatar;
     options.catalogue = catalogue;
     if (generated) {
       options.catalogue =

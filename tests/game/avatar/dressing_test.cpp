@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/message_handlers.h"
 #include "engine/core/log.h"
+#include "game/avatar/avatar_draggable_asset.h"
 #include "tests/game/avatar/avatar_test_support.h"
 
 namespace game::avatar {
@@ -303,6 +305,73 @@ TEST_F(DressingTest, SavedMakeupGoesIntoThePlayersRecordWithTheTimeOfSaving) {
   EXPECT_EQ(*(*entry)->get("version"), 2);
   EXPECT_EQ(*(*entry)->get("expires"), 1'700'000'000);
   EXPECT_FALSE(manager->User()->Avatar->Makeup->contains("110"));  // no eyeshadow entry yet
+}
+
+TEST_F(DressingTest, TheOffsetToolMakesOnePieceDraggableAndReportsItsOffsets) {
+  auto top = AddItem(900111, 504, {{201, 1}, {202, 1}});
+  engine::GameObject* zoom_object = engine::GameObject::Create("Zoom");
+  auto* zoom = zoom_object->AddComponent<engine::MessageHandlers>();
+  avatar->avatarZoom = zoom;
+  avatar->DressAll(Avatar({900111}));
+  std::vector<std::tuple<int32_t, int32_t, float, float>> reported;
+  auto subscription = avatar->ItemAssetOffsetsChanged.SubscribeScoped(
+      [&](int32_t item, int32_t asset, float x, float y) {
+        reported.emplace_back(item, asset, x, y);
+      });
+  const model::ItemAsset& sleeve = *(*top->Assets())[2];
+  avatar->MakeDraggable(*top, sleeve);
+  AvatarAsset* piece = PiecesOf(*avatar, top->Id, 202)[0];
+  auto* drag = piece->game_object().GetComponent<AvatarDraggableAsset>();
+  ASSERT_NE(drag, nullptr);
+  EXPECT_NE(piece->game_object().GetComponent<engine::BoxCollider2D>(), nullptr);
+  EXPECT_EQ(PiecesOf(*avatar, top->Id, 201)[0]->game_object().GetComponent<AvatarDraggableAsset>(),
+            nullptr);
+  EXPECT_FALSE(zoom->enabled());
+  avatar->OnItemDragged(top->Id, sleeve.Id, 1.5f, -2.25f);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_tuple(top->Id, sleeve.Id, 1.5f, -2.25f));
+  avatar->MakeNonDraggable(*top, sleeve);
+  Tick();
+  EXPECT_EQ(piece->game_object().GetComponent<AvatarDraggableAsset>(), nullptr);
+  EXPECT_TRUE(zoom->enabled());
+}
+
+TEST_F(DressingTest, UndressTakesOffEveryClothingPieceAndKeepsTheBodyFaceHairAndWig) {
+  auto hair = AddItem(900131, 601, {{104, 1}, {105, 1}}, testing::Type::AvatarPart);
+  auto top = AddItem(900132, 504, {{201, 1}, {202, 1}, {204, 1}});
+  auto skirt = AddItem(900133, 516, {{311, 1}});
+  auto boots = AddItem(900134, 509, {{417, 1}, {418, 1}, {419, 1}});
+  avatar->DressAll(Avatar({900131, 900132, 900133, 900134}));
+  ASSERT_EQ(avatar->_bodyAssets.size(), 28u + 2 + 3 + 1 + 3);
+  avatar->Undress();
+  for (const auto& item : {top, skirt, boots}) {
+    EXPECT_TRUE(PiecesOf(*avatar, item->Id).empty()) << item->Id;
+    EXPECT_FALSE(IsWorn(item->Id)) << item->Id;
+  }
+  EXPECT_EQ(PiecesOf(*avatar, hair->Id).size(), 2u);
+  EXPECT_EQ(avatar->_bodyAssets.size(), 30u);
+  for (const auto& piece : avatar->_bodyAssets) EXPECT_TRUE(piece) << "a destroyed piece listed";
+  EXPECT_TRUE(avatar->bodyController->asset(BodyController::assetSkinFootRightSide)
+                  ->game_object()
+                  .active_self());
+}
+
+TEST_F(DressingTest, OnlyThePlayersOwnAvatarFollowsSavesAndMakeup) {
+  AddItem(900121, 504, {{201, 1}});
+  AddItem(900122, 604, {{101, 1}, {101, 6}});
+  DressingController* own = MakeAvatar(false, true);
+  own->DressAll(Avatar({900122}));
+  avatar->DressAll(Avatar({900122}));
+  manager->EmitAfterAvatarSaved(Avatar({900121, 900122}));
+  EXPECT_EQ(PiecesOf(*own, 900121).size(), 1u);
+  EXPECT_TRUE(PiecesOf(*avatar, 900121).empty());
+  manager->EmitAfterAvatarMakeupApplied(1606, 6);
+  EXPECT_EQ(own->GetLipsVersion(), 6);
+  EXPECT_EQ(avatar->GetLipsVersion(), 1);
+  // Inactive, it stops following.
+  own->game_object().SetActive(false);
+  manager->EmitAfterAvatarMakeupApplied(1606, 1);
+  EXPECT_EQ(own->GetLipsVersion(), 6);
 }
 
 }  // namespace

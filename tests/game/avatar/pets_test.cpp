@@ -124,6 +124,16 @@ TEST_F(PetTest, AKittySkinChangeKeepsTheBodyAndASkinOutsideTheGroupsDrawsThePom)
   avatar->Dress(odd, 1);
   EXPECT_EQ(puppy->breed(), PuppyBreed::Pom);
   EXPECT_EQ(puppy->_puppyBodyController->game_object().name(), "PuppyBodyPom");
+  // Outside the table, every part keeps the place the breed body gives it.
+  int parts = 0;
+  for (const auto& p : puppy->BodyAssets) {
+    if (p->itemId != odd->Id) continue;
+    ++parts;
+    engine::Vector3 at = p->game_object().transform().local_position();
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+  }
+  EXPECT_EQ(parts, 3);
 }
 
 TEST_F(PetTest, UndressKeepsTheSkinAndTakeOffRemovesOneCategory) {
@@ -138,6 +148,19 @@ TEST_F(PetTest, UndressKeepsTheSkinAndTakeOffRemovesOneCategory) {
   avatar->Undress();
   EXPECT_EQ(puppy->GetItems(), (std::vector<int32_t>{730}));
   EXPECT_EQ(puppy->BodyAssets.size(), 19u);
+}
+
+TEST_F(PetTest, ClothesBeforeAnySkinWaitForTheBodyAndAreDrawnOnIt) {
+  auto shirt = AddItem(900221, 1101, {{1503, 1}}, testing::Type::KittyClothing);
+  avatar->Dress(shirt, 1);
+  EXPECT_FALSE(kitty->_kittyBodyController);
+  EXPECT_TRUE(kitty->GetItems().empty());  // nothing to report without a skin
+  auto skin = AddItem(8334, 1001, {{1403, 1}}, testing::Type::KittyPart);
+  avatar->Dress(skin, 1);
+  EXPECT_EQ(kitty->GetItems(), (std::vector<int32_t>{8334, 900221}));
+  int drawn = 0;
+  for (const auto& piece : kitty->BodyAssets) drawn += piece->itemId == shirt->Id;
+  EXPECT_EQ(drawn, 1);
 }
 
 }  // namespace

@@ -81,7 +81,6 @@ TEST(RigDataTest, TheShippedRigsKeepFixedWidthPrioritiesAndOtherWidthsAreRefused
     std::string error;
     auto rig = RigData::Parse(*text, &error);
     ASSERT_TRUE(rig) << name << ": " << error;
-    std::set<std::pair<int, int>> slots;
     for (const auto& anchor : rig->anchors) {
       EXPECT_GE(anchor.parent_priority, 10);
       EXPECT_LE(anchor.parent_priority, 99);

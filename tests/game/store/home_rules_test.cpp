@@ -2,6 +2,9 @@
 // resume step.
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/input/pointer_event_data.h"
 #include "game/store/home_camera_drag.h"
 #include "game/store/home_store.h"
 #include "game/store/store_game_object.h"
@@ -91,6 +94,78 @@ TEST(HomeTutorialResume, StepObjectPerStoredStep) {
       EXPECT_FALSE(object) << c.step;
     }
   }
+}
+
+}  // namespace
+}  // namespace game::store
+
+namespace game::store {
+namespace {
+
+// The camera driven by pointer events: one pointer pans, two pinch, the mouse forgets all.
+class StoreCameraTest : public ::testing::Test {
+ protected:
+  StoreCameraTest() {
+    engine::GameObject* camera_object = engine::GameObject::Create("Camera");
+    camera_ = camera_object->AddComponent<engine::Camera>();
+    camera_->SetOrthographic(true);
+    camera_->SetOrthographicSize(2);
+    engine::GameObject* object = engine::GameObject::Create("Background");
+    drag_ = object->AddComponent<QLHomeCameraDrag>();
+    drag_->MainCamera = camera_;
+    drag_->boundsBox = engine::Bounds({0, 0, 0}, {40, 10, 1});
+    drag_->OrthoSizeMin = 1;
+    drag_->OrthoSizeMax = 4;
+    engine_.Tick(1.0f / 32);
+  }
+  engine::PointerEventData At(int id, float x, float y) {
+    engine::PointerEventData data;
+    data.pointer_id = id;
+    data.position = {x, y};
+    return data;
+  }
+
+  engine::Engine engine_;
+  engine::Camera* camera_ = nullptr;
+  QLHomeCameraDrag* drag_ = nullptr;
+};
+
+TEST_F(StoreCameraTest, PanPinchAndNoZoomWhenWithdrawn) {
+  auto a = At(1, 100, 100);
+  drag_->OnBeginDrag(a);
+  EXPECT_TRUE(drag_->DragHappened);
+  auto a2 = At(1, 50, 100);
+  drag_->OnDrag(a2);
+  EXPECT_GT(camera_->transform().position().x, 0);  // the floor follows the finger
+  // A second finger starts: no jump, then moving apart zooms in.
+  auto b = At(2, 300, 100);
+  drag_->OnBeginDrag(b);
+  float size = camera_->orthographic_size();
+  auto b2 = At(2, 340, 100);
+  drag_->OnDrag(b2);
+  EXPECT_LT(camera_->orthographic_size(), size);
+  EXPECT_GE(camera_->orthographic_size(), drag_->OrthoSizeMin);
+  drag_->SetAllowZoom(false);
+  size = camera_->orthographic_size();
+  auto b3 = At(2, 420, 100);
+  drag_->OnDrag(b3);
+  EXPECT_EQ(camera_->orthographic_size(), size);
+  // With the mouse (no touches), ending a drag forgets every pointer.
+  drag_->OnEndDrag(b3);
+  EXPECT_FALSE(drag_->DragHappened);
+  EXPECT_TRUE(drag_->Pointers.empty());
+}
+
+TEST_F(StoreCameraTest, StaysInsideTheBoundsAndManualMoveClamps) {
+  drag_->ManualMove({1000, 1000, 0}, 1);
+  engine::Vector3 p = camera_->transform().position();
+  EXPECT_LE(p.x, drag_->camera_bounds().max().x + 1e-4f);
+  EXPECT_LE(p.y, drag_->camera_bounds().max().y + 1e-4f);
+  drag_->SetOrthographicSize(100);  // zoomed out to the limit
+  EXPECT_EQ(camera_->orthographic_size(), 4);
+  drag_->Clamp();
+  // A view 8 tall in a box 10 tall: the centre may rise 1 at most.
+  EXPECT_FLOAT_EQ(camera_->transform().position().y, 1);
 }
 
 }  // namespace

@@ -24,12 +24,15 @@
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/platform/deep_links_manager.h"
+#include "game/shell/platform/firebase_analytics_manager.h"
 #include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/login_seams.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "platform/analytics/analytics_service.h"
 #include "platform/apple/apple_sign_in.h"
 #include "platform/social/social_network_sdk.h"
+#include "platform/web_page/host_page.h"
 #include "tests/game/model/catalogue/fixtures.h"
 #include "tests/game/net/net_test_support.h"
 #include "tests/game/net/requests/requests_test_support.h"
@@ -57,20 +60,6 @@ std::string BatchAnswer(bool with_relations, const char* game = nullptr) {
   if (with_relations) parts.push_back({"relations", net::testing::kRelationsJson});
   return net::testing::Encoded(parts);
 }
-
-// An SDK that reports its initialisation without being initialised.
-class FailingSdk : public platform::SocialNetworkSdk {
- public:
-  bool IsInitialized() const override { return false; }
-  void Init(std::function<void()> done) override {
-    if (done) done();
-  }
-  std::optional<platform::SocialAccessToken> CurrentAccessToken() const override {
-    return std::nullopt;
-  }
-  std::string AppId() const override { return "111"; }
-  void LogOut() override {}
-};
 
 // Notes, for each catalogue download, how many requests the transport had taken before it.
 class OrderedCatalogueFetcher : public model::CatalogueFetcher {
@@ -113,18 +102,8 @@ class StartUpWorld {
     catalogue->SetBody(net::UrlManager::Instance().BuildCdnUrl(kCataloguePath),
                        engine::GzipCompress(model::testing::WorkedExampleBody()));
     LoginController::ResetRunState();
-    LoginSeams& seams = LoginSeams::Current();
-    seams = LoginSeams();
-    seams.launch_parameters = &launch;
-    seams.analytics_login_event = [this] { analytics.push_back("log-in event"); };
-    seams.set_sign_up_method = [this](std::string_view method) {
-      analytics.push_back(std::string(method));
-    };
   }
-  ~StartUpWorld() {
-    LoginSeams::Current() = LoginSeams();
-    net::UrlManager::ResetInstance();
-  }
+  ~StartUpWorld() { net::UrlManager::ResetInstance(); }
 
   void Boot() {
     ShellSceneOptions options;
@@ -139,6 +118,10 @@ class StartUpWorld {
       if (scene.name() == "Login") ++login_loads;
     });
     engine.scenes().LoadBoot("Persistent");
+    // What a link or the page left for the routing.
+    DeepLinksManager* links = DeepLinksManager::Instance();
+    links->gameLaunchStoreId = launch.store_id;
+    links->gameLaunchFashionShowId = launch.fashion_show_id;
   }
 
   void StoreGuest() {
@@ -223,13 +206,17 @@ class StartUpWorld {
   platform::ScopedSocialNetworkSdk sdk_scope;
   platform::LocalAppleSignIn apple;
   platform::ScopedAppleSignIn apple_scope;
+  platform::LocalAnalyticsService analytics;
+  platform::ScopedAnalyticsService analytics_scope{&analytics};
   std::shared_ptr<model::FakeCatalogueFetcher> catalogue;
   std::shared_ptr<OrderedCatalogueFetcher> fetcher;
-  KeptLaunchParameters launch;
+  struct {
+    std::string store_id;
+    int32_t fashion_show_id = 0;
+  } launch;
   tests::ScriptedPlayer player;
   std::vector<std::string> panels;
   std::vector<std::string> texts;
-  std::vector<std::string> analytics;
   int login_loads = 0;
 
  private:
@@ -327,12 +314,8 @@ TEST(StartUpRoadTest, BranchesAsRows) {
        [](StartUpWorld& w) {
          w.StoreGuest();
          w.AnswerTheRoad(true);
-         LoginSeams::Current().social_log_in = [&w](std::vector<std::string> permissions,
-                                                    std::function<void()> done) {
-           EXPECT_EQ(permissions, (std::vector<std::string>{"public_profile", "user_friends"}));
-           w.sdk.LogIn("fbtok", "7");
-           done();
-         };
+         w.sdk.config().login_access_token = "fbtok";
+         w.sdk.config().login_user_id = "7";
        },
        [](StartUpWorld& w) { Tap(w, "LoginCanvas/LoginModePanel/ButtonFacebookLogin"); },
        {"LoginModePanel", "LoadingMode"},
@@ -343,8 +326,7 @@ TEST(StartUpRoadTest, BranchesAsRows) {
        "android",
        [](StartUpWorld& w) {
          w.StoreGuest();
-         LoginSeams::Current().social_log_in = [](std::vector<std::string>,
-                                                  std::function<void()> done) { done(); };
+         w.sdk.config().login_outcome = "cancel";
        },
        [](StartUpWorld& w) { Tap(w, "LoginCanvas/LoginModePanel/ButtonFacebookLogin"); },
        {"LoginModePanel"},
@@ -387,11 +369,17 @@ TEST(StartUpRoadTest, BranchesAsRows) {
       {"web build waits for the page",
        "webgl",
        [](StartUpWorld& w) { w.AnswerTheRoad(); },
-       [](StartUpWorld& w) { w.player.Step(60); },
-       {"TransitionModePanel"},
-       {},
-       {},
-       "Login"},
+       [](StartUpWorld& w) {
+         w.player.Step(60);
+         EXPECT_TRUE(w.Requests().empty());
+         platform::HostPageDriver page;
+         EXPECT_TRUE(page.Send("GameManager", "SetUserId", "42"));
+         EXPECT_TRUE(page.Send("GameManager", "SetAccessToken", "42-mobileguest-t"));
+       },
+       {"TransitionModePanel", "LoadingMode"},
+       {"batch", "catalogue"},
+       kHomeTexts,
+       "Home"},
       {"maintenance answered in the batch",
        "android",
        [](StartUpWorld& w) {
@@ -465,6 +453,21 @@ TEST(StartUpRoadTest, BranchesAsRows) {
        {},
        "Login",
        2},
+      {"guest log-in without a connection, then retry",
+       "android",
+       [](StartUpWorld& w) {
+         w.StoreGuest();
+         w.transport->Route("/user/login", FakeHttpAnswer::ConnectionError(), false);
+         w.AnswerTheRoad();
+       },
+       [](StartUpWorld& w) {
+         Tap(w, "LoginCanvas/LoginModePanel/ButtonPlayAsGuest");
+         Tap(w, "LoginCanvas/Message/RetryButton");
+       },
+       {"LoginModePanel", "LoginModePanel + message", "LoginModePanel", "LoadingMode"},
+       {"log-in", "log-in", "batch", "catalogue"},
+       kHomeTexts,
+       "Home"},
       {"start-up batch without a connection, then retry",
        "android",
        [](StartUpWorld& w) {
@@ -533,9 +536,16 @@ TEST(StartUpRoadTest, AButtonLogInCountsForAnalyticsAndTheFirstRunSetsPlayedGame
   world.StoreGuest();
   world.AnswerTheRoad();
   world.Boot();
+  // The analytics check answers from its own thread; nothing is sent before it passed.
+  world.player.Step();  // the check starts
+  world.analytics.WaitForAnswers();
+  ASSERT_TRUE(world.player.StepUntil([] { return FirebaseAnalyticsManager::IsInitialized(); }, 30,
+                                     "the analytics check"));
   Tap(world, "LoginCanvas/LoginModePanel/ButtonPlayAsGuest");
   ASSERT_TRUE(world.player.StepUntil([&] { return world.Active() == "Home"; }, 200, "Home"));
-  EXPECT_EQ(world.analytics, (std::vector<std::string>{"log-in event", "Guest"}));
+  EXPECT_EQ(world.analytics.events(), std::vector<std::string>{"login"});
+  EXPECT_EQ(world.analytics.user_properties(),
+            (std::vector<std::pair<std::string, std::string>>{{"sign_up_method", "Guest"}}));
   world.player.Screenshot("home");
 
   StartUpWorld first("android");
@@ -545,7 +555,7 @@ TEST(StartUpRoadTest, AButtonLogInCountsForAnalyticsAndTheFirstRunSetsPlayedGame
   first.player.Step(4);
   first.player.Screenshot("transition");
   EXPECT_FALSE(Auth::PlayedGame()) << "the first run stores the played-game flag";
-  EXPECT_TRUE(first.analytics.empty());
+  EXPECT_TRUE(first.analytics.events().empty());
 }
 
 TEST(StartUpRoadTest, BothFlagsShowMaintenanceAndReloadStartsAgain) {
@@ -568,8 +578,8 @@ TEST(StartUpRoadTest, BothFlagsShowMaintenanceAndReloadStartsAgain) {
 
 TEST(StartUpRoadTest, AnSdkThatFailsToStartLeavesAMessageWithRetry) {
   StartUpWorld world("android");
-  FailingSdk failing;
-  platform::ScopedSocialNetworkSdk scope(&failing);
+  world.sdk.config().initialized = false;
+  world.sdk.config().init_succeeds = false;
   world.StoreIdentity();
   world.Boot();
   ASSERT_TRUE(world.player.StepUntilShown("LoginCanvas/Message/RetryButton", 60));
