@@ -79,38 +79,33 @@ void HomeStore::OnEnable() {
       action();
     }));
   };
-  auto block = [this] {
+  // The blocker goes over the floor only when a panel really opens.
+  auto panel = [this](const std::function<void()>& open, std::string_view name) {
+    if (!open) {
+      store::Open(nullptr, name);
+      return;
+    }
     if (blockRaycast) blockRaycast->SetActive(true);
+    open();
   };
   StoreOpeners& o = StoreOpeners::Get();
-  on(closetButton.get(), [block, &o] {
-    block();
-    o.OpenOwnCloset([] {
-      if (auto* m = Manager(); m && m->sceneControlsManager()) {
-        m->sceneControlsManager()->StopLoadingAnimation();
-      }
-    });
+  on(closetButton.get(), [panel, &o] {
+    panel(o.OpenOwnCloset ? [&o] {
+      o.OpenOwnCloset([] {
+        if (auto* m = Manager(); m && m->sceneControlsManager()) {
+          m->sceneControlsManager()->StopLoadingAnimation();
+        }
+      });
+    } : std::function<void()>(), "ClosetController.OpenOwnCloset");
   });
-  on(giftsButton.get(), [block, &o] {
-    block();
-    o.OpenGifts(false);
+  on(giftsButton.get(), [panel, &o] {
+    panel(o.OpenGifts ? [&o] { o.OpenGifts(false); } : std::function<void()>(),
+          "GiftsController.Open");
   });
-  on(settingsButton.get(), [block, &o] {
-    block();
-    Open(o.OpenSettings, "AppSettings.Open");
-  });
-  on(calendarButton.get(), [block, &o] {
-    block();
-    Open(o.OpenCalendar, "CalendarController.Open");
-  });
-  on(mallsButton.get(), [block, &o] {
-    block();
-    Open(o.OpenMalls, "MallsController.Open");
-  });
-  on(neighborsButton.get(), [block, &o] {
-    block();
-    Open(o.OpenNeighbors, "NeighborsController.Open");
-  });
+  on(settingsButton.get(), [panel, &o] { panel(o.OpenSettings, "AppSettings.Open"); });
+  on(calendarButton.get(), [panel, &o] { panel(o.OpenCalendar, "CalendarController.Open"); });
+  on(mallsButton.get(), [panel, &o] { panel(o.OpenMalls, "MallsController.Open"); });
+  on(neighborsButton.get(), [panel, &o] { panel(o.OpenNeighbors, "NeighborsController.Open"); });
   on(slotMachineButton.get(), [] {
     shell::GameManager* m = Manager();
     if (!m) return;
@@ -120,10 +115,8 @@ void HomeStore::OnEnable() {
     shell::MallStoreOverlay::Set(false);
     if (m->sceneControlsManager()) m->sceneControlsManager()->FadeAndLoadScene("MallStore", {});
   });
-  on(fashionShowButton.get(), [block, &o] {
-    block();
-    Open(o.OpenFashionShowLobby, "FashionShowController.Open");
-  });
+  on(fashionShowButton.get(),
+     [panel, &o] { panel(o.OpenFashionShowLobby, "FashionShowController.Open"); });
   if (logOutButton) {
     listeners_.emplace_back(logOutButton.get(), logOutButton->on_click().AddListener([] {
       if (auto* m = Manager()) m->LogOut();
@@ -308,6 +301,10 @@ void GiftBox::Hide() {
 
 void GiftBox::OnPointerClick(engine::PointerEventData&) {
   if (auto* sound = shell::SoundManager::Instance()) sound->PlayClickSound();
+  if (!StoreOpeners::Get().OpenGifts) {
+    store::Open(nullptr, "GiftsController.Open");
+    return;
+  }
   if (HomeStore* home = HomeStore::Instance(); home && home->blockRaycast) {
     home->blockRaycast->SetActive(true);
   }

@@ -30,8 +30,6 @@ StoreOpeners Defaults() {
       NotYet("PopupsWindowManager.OpenClearancePopup");
     }
   };
-  o.OpenOwnCloset = [](StoreOpeners::Action) { NotYet("ClosetController.OpenOwnCloset"); };
-  o.OpenGifts = [](bool) { NotYet("GiftsController.Open"); };
   o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };
   o.DoClickOnStep = [](int32_t) { NotYet("Tutorial.DoClickOnStep"); };
   o.ShowStep = [](std::string_view) { NotYet("Tutorial step"); };

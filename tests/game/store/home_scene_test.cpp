@@ -77,6 +77,9 @@ TEST_F(HomeSceneTest, ButtonsOpenThroughTheirOpenersAndTheLookBookAnswersAGuest)
   int at_start = calendars;
   EXPECT_EQ(at_start, 1);  // the first visit of the run opens the calendar
   EXPECT_TRUE(world_.manager->FiveDayGiftsPopupShowed);
+  // Settings is not there yet: the tap only logs, and nothing covers the floor.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/SettingsButton"));
+  EXPECT_FALSE(player_.IsShown("HomeCanvas/BlockRaycast"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/ClosetButton"));
   EXPECT_EQ(closets, 1);
   EXPECT_TRUE(player_.IsShown("HomeCanvas/BlockRaycast"));
