@@ -11,8 +11,9 @@ namespace engine {
 namespace {
 
 std::vector<std::weak_ptr<AssetBundle>>& LoadedBundles() {
-  static std::vector<std::weak_ptr<AssetBundle>> bundles;
-  return bundles;
+  // Never destroyed: bundles held by other static tables are released after this one would be.
+  static auto* bundles = new std::vector<std::weak_ptr<AssetBundle>>();
+  return *bundles;
 }
 
 void ForgetLoaded(const AssetBundle* bundle) {

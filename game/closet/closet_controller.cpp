@@ -20,6 +20,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/widget_seams.h"
 #include "game/shell/windows/dialogs.h"
 
 namespace game::closet {
@@ -634,6 +635,13 @@ ClosetController* AddCloset() {
   closet->window->SetActive(false);
   shell::ClosetIconButton::SetOpener([] {
     if (auto* closet = ClosetController::Instance()) closet->OpenOwnCloset(nullptr);
+  });
+  shell::WidgetSeams::SetOwnClosetOpener([](std::function<void()> opened) {
+    if (auto* closet = ClosetController::Instance()) {
+      closet->OpenOwnCloset(std::move(opened));
+    } else if (opened) {
+      opened();
+    }
   });
   return closet;
 }

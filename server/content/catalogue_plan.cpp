@@ -318,12 +318,16 @@ class Planner {
         break;
     }
     for (const auto& asset : *assets) PlaceAsset(*item, *asset);
-    if (item->MaxGoods > 0) {
+    // The counter holds the register in its container.
+    if (item->MaxGoods > 0 || rule.category == 103) {
       PictureSize size = PictureSizeFor(*item, *(*assets)[1]);
-      item->GoodsContainerWidth = size.width - 20;
-      item->GoodsContainerHeight = std::max(20, size.height / 3);
-      item->GoodsContainerX = 10;
-      item->GoodsContainerY = static_cast<float>(size.height / 4);
+      // In hundredths of a unit of the drawn furniture, a third of its picture.
+      int drawn_width = size.width / 3;
+      int drawn_height = size.height / 3;
+      item->GoodsContainerWidth = drawn_width - 10;
+      item->GoodsContainerHeight = std::max(10, drawn_height * 6 / 10);
+      item->GoodsContainerX = 5;
+      item->GoodsContainerY = static_cast<float>(drawn_height / 5);
     }
     item->SetAssets(std::move(assets));
     catalogue_.items->Set(id, item);
@@ -650,6 +654,11 @@ std::vector<int32_t> StockedCategoryNumbers() {
 PictureSize PictureSizeFor(const Item& item, const ItemAsset& asset) {
   switch (asset.DisplayType) {
     case DisplayType::ST:
+      // Furniture stands on the floor's grid from its list picture: one cell is 186 pixels.
+      if (item.Type == Item::ItemType::StoreItem && item.Category != 201 && item.Category != 202 &&
+          item.Category != 104) {
+        return {std::max(1, item.GridSlotsWidth) * 186, std::max(1, item.GridSlotsHeight) * 186};
+      }
       return {160, 160};
     case DisplayType::AP:
       return AvatarPieceSize(static_cast<int32_t>(asset.PieceId));
@@ -666,7 +675,7 @@ PictureSize PictureSizeFor(const Item& item, const ItemAsset& asset) {
     case 104:
       return {110, 120};
     default:
-      return {std::max(1, item.GridSlotsWidth) * 100, std::max(1, item.GridSlotsHeight) * 80 + 60};
+      return {std::max(1, item.GridSlotsWidth) * 186, std::max(1, item.GridSlotsHeight) * 186};
   }
 }
 

@@ -311,6 +311,24 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
         *DrawPlaceholder(128, 128, metal, 1,
                          std::to_string(years) + (years == 1 ? " year" : " years")));
   }
+  // The store floor's own pieces.
+  struct StorePiece {
+    std::string_view name;
+    int width, height;
+    engine::Color32 colour;
+    std::string_view text;
+  };
+  constexpr StorePiece kStorePieces[] = {
+      {"Hanger", 120, 60, {150, 150, 165}, "hanger"},
+      {"Clouds", 200, 140, {235, 235, 245}, "sold!"},
+      {"CoinBubble", 150, 60, {255, 236, 170}, ""},
+      {"GiftBox", 110, 110, {220, 60, 90}, "gift"},
+      {"Trophy", 128, 128, {205, 127, 50}, "1 year"},
+  };
+  for (const StorePiece& piece : kStorePieces) {
+    png(ClientPictureFile("Sprites/Store/" + std::string(piece.name)),
+        *DrawPlaceholder(piece.width, piece.height, piece.colour, 0, piece.text));
+  }
   engine::BundleWriter club("atlas", "VipClubIcons");
   club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
   club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));

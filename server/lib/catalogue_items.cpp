@@ -54,6 +54,9 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       info.coins = std::max(0, item->CostInCoins);
       info.credits = info.coins > 0 ? 0 : std::max(0, item->CostInCredits);
       info.max_goods = std::max(0, item->MaxGoods);
+      info.category = item->Category;
+      info.grid_w = std::max(1, item->GridSlotsWidth);
+      info.grid_h = std::max(1, item->GridSlotsHeight);
       out->items.push_back(info);
     }
   }

@@ -86,6 +86,76 @@ StoreFloorState& World::AddStore(int64_t owner, int32_t floor) {
   return state_.stores.back();
 }
 
+void World::FurnishStartingFloor(StoreFloorState& floor) {
+  model::Store& store = *floor.store;
+  if (!store.Identifiers->empty()) return;
+  auto first_of = [&](int32_t category, size_t skip = 0) -> const ItemInfo* {
+    for (const auto& [id, item] : state_.items) {
+      if (item.category != category) continue;
+      if (skip-- == 0) return &item;
+    }
+    return nullptr;
+  };
+  // Goods that hang go on racks, the others stand on shelves.
+  auto hangs = [](int32_t category) {
+    switch (category) {
+      case 504:
+      case 505:
+      case 506:
+      case 513:
+      case 514:
+      case 515:
+      case 516:
+      case 521:
+      case 524:
+        return true;
+      default:
+        return false;
+    }
+  };
+  std::vector<int32_t> standing, hanging;
+  for (const auto& [id, item] : state_.items) {
+    if (item.kind != ItemInfo::Kind::kGoods || item.category == 0) continue;
+    (hangs(item.category) ? hanging : standing).push_back(item.id);
+  }
+  if (const ItemInfo* counter = first_of(103)) store.Customization->Counter = counter->id;
+  if (const ItemInfo* till = first_of(104)) store.Customization->Register = till->id;
+  if (const ItemInfo* wall = first_of(202)) store.Customization->Wallpaper = wall->id;
+  if (const ItemInfo* ground = first_of(201)) store.Customization->Floor = ground->id;
+  store.Customization->CounterX = 9;
+  struct Piece {
+    int32_t category;
+    size_t which;
+    int32_t column;
+    int32_t record_row;  // anchor row - 1
+  };
+  const Piece pieces[] = {{101, 0, 1, 1},  {102, 0, 4, 1},  {101, 1, 14, 1}, {102, 1, 17, 2},
+                          {105, 0, 8, 1},  {106, 0, 1, 5},  {108, 0, 13, 5}, {106, 1, 17, 5},
+                          {205, 0, 3, -1}, {205, 1, 16, -1}};
+  size_t next_standing = 0, next_hanging = 0;
+  for (const Piece& piece : pieces) {
+    const ItemInfo* item = first_of(piece.category, piece.which);
+    if (!item) continue;
+    std::string identifier = std::to_string(floor.next_identifier++);
+    (*store.Identifiers)[identifier] = item->id;
+    auto position = std::make_shared<model::Position>();
+    position->GridX = piece.column;
+    position->GridY = piece.record_row;
+    (*store.Positions)[identifier] = position;
+    if (item->max_goods <= 0) continue;
+    auto slots = std::make_shared<model::Map<std::string, int32_t>>();
+    bool rack = piece.category == 102;
+    std::vector<int32_t>& from = rack ? hanging : standing;
+    size_t& next = rack ? next_hanging : next_standing;
+    for (int32_t slot = 1; slot <= item->max_goods && !from.empty(); ++slot) {
+      int32_t good = from[next++ % from.size()];
+      (*slots)[std::to_string(slot)] = good;
+      (*store.Merchandise)[std::to_string(good)] += 2;
+    }
+    (*store.Goods)[identifier] = slots;
+  }
+}
+
 const ItemInfo* World::FindItem(int64_t item_id) const {
   auto it = state_.items.find(item_id);
   return it == state_.items.end() ? nullptr : &it->second;
@@ -151,7 +221,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   }
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
-  AddStore(user_id, 1);
+  FurnishStartingFloor(AddStore(user_id, 1));
   return *user;
 }
 

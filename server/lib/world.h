@@ -33,12 +33,20 @@ struct ItemInfo {
   int32_t coins = 0;    // price in coins; 0 when it is sold for credits
   int32_t credits = 0;  // price in credits
   int32_t max_goods = 0;
+  int32_t category = 0;  // the catalogue's category; 0 when unknown
+  int32_t grid_w = 1;    // cells the furniture covers
+  int32_t grid_h = 1;
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
-    return std::tuple{Member("id", &ItemInfo::id), Member("kind", &ItemInfo::kind),
-                      Member("coins", &ItemInfo::coins), Member("credits", &ItemInfo::credits),
-                      Member("max_goods", &ItemInfo::max_goods)};
+    return std::tuple{Member("id", &ItemInfo::id),
+                      Member("kind", &ItemInfo::kind),
+                      Member("coins", &ItemInfo::coins),
+                      Member("credits", &ItemInfo::credits),
+                      Member("max_goods", &ItemInfo::max_goods),
+                      Member("category", &ItemInfo::category),
+                      Member("grid_w", &ItemInfo::grid_w),
+                      Member("grid_h", &ItemInfo::grid_h)};
   }
 };
 
@@ -236,6 +244,9 @@ class World {
   PlayerState& Player(int64_t user_id) { return state_.players[user_id]; }
   StoreFloorState* FindStore(int64_t owner, int32_t floor);
   StoreFloorState& AddStore(int64_t owner, int32_t floor);
+  // A new player's floor: counter, register, wallpaper, floor, shelves, a rack, a display, a
+  // plant and a lamp with goods on them, from the catalogue's categories.
+  void FurnishStartingFloor(StoreFloorState& store);
   const ItemInfo* FindItem(int64_t item_id) const;
   model::DictionaryFashionShow* FindShow(int64_t show_id) const;
   bool IsMall(int64_t id) const;

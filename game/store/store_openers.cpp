@@ -1,0 +1,60 @@
+#include "game/store/store_openers.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "game/shell/widgets/widget_seams.h"
+#include "game/shell/windows/dialogs.h"
+#include "game/shell/windows/popups_window_manager.h"
+
+namespace game::store {
+
+namespace {
+void NotYet(std::string_view name) { engine::Log(std::string(name) + ": not available yet"); }
+
+StoreOpeners Defaults() {
+  StoreOpeners o;
+  o.ShowSystemMessage = [](std::string_view message, model::SystemMessageType type) {
+    shell::ShowSystemMessage(message, type);
+  };
+  o.OpenNotEnough = [](model::GameResourceType type) {
+    if (auto* modal = shell::ModalWindowManager::Instance()) {
+      modal->OpenNotEnough(type);
+    } else {
+      NotYet("ModalWindowManager.OpenNotEnough");
+    }
+  };
+  o.OpenOwnCloset = [](StoreOpeners::Action opened) {
+    shell::WidgetSeams::OpenOwnCloset(std::move(opened));
+  };
+  o.OpenClearance = [] {
+    if (auto* popups = shell::PopupsWindowManager::Instance()) {
+      popups->StartRoutine(popups->OpenClearancePopup());
+    } else {
+      NotYet("PopupsWindowManager.OpenClearancePopup");
+    }
+  };
+  o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };
+  o.DoClickOnStep = [](int32_t) { NotYet("Tutorial.DoClickOnStep"); };
+  o.ShowStep = [](std::string_view) { NotYet("Tutorial step"); };
+  return o;
+}
+}  // namespace
+
+StoreOpeners& StoreOpeners::Get() {
+  static StoreOpeners openers = Defaults();
+  return openers;
+}
+
+void StoreOpeners::Reset() { Get() = Defaults(); }
+
+void Open(const StoreOpeners::Action& action, std::string_view name) {
+  if (action) {
+    action();
+  } else {
+    NotYet(name);
+  }
+}
+
+}  // namespace game::store

@@ -1,0 +1,45 @@
+// Screens and windows the store floor and the home scene open that other parts of the client
+// build: each is a named opener, registered by its owner; until then a call only logs that the
+// screen is not there yet, so no caller believes it opened.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "game/model/enums.h"
+
+namespace game::store {
+
+struct StoreOpeners {
+  using Action = std::function<void()>;
+  // Windows.
+  std::function<void(std::string_view, model::SystemMessageType)> ShowSystemMessage;
+  std::function<void(model::GameResourceType)> OpenNotEnough;
+  // Home-screen panels and screens.
+  std::function<void(Action on_opened)> OpenOwnCloset;
+  std::function<void(bool accept_tab)> OpenGifts;
+  Action OpenSettings;
+  Action OpenCalendar;
+  Action OpenMalls;
+  Action OpenNeighbors;
+  Action OpenFashionShowLobby;
+  Action OpenFashionShowJoin;
+  Action OpenClearance;
+  Action AskRatePrompt;
+  Action ShowBundleOffer;
+  std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // Tutorial.
+  std::function<void(int32_t step)> DoClickOnStep;
+  Action HideAllSteps;
+  std::function<void(std::string_view step_object)> ShowStep;
+
+  // The registered openers; every unset one logs.
+  static StoreOpeners& Get();
+  static void Reset();
+};
+
+// Calls an opener, or logs "<name>: not available yet" when it is not registered.
+void Open(const StoreOpeners::Action& action, std::string_view name);
+
+}  // namespace game::store
