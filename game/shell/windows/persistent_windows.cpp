@@ -53,7 +53,6 @@ ui::WindowParts ModalSkeleton(engine::Transform* parent, const char* name, engin
   ui::WindowParts parts = ui::BuildWindow(parent, name, "", size);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
-  FadeWholeFrame(parts);
   auto* event = parts.frame->AddComponent<ModalWindowEvent>();
   event->blockRaycast = &parts.blocker->game_object();
   parts.blocker->game_object().SetTag("BlockRaycast");
