@@ -35,8 +35,11 @@ WindowParts BuildWindow(engine::Transform* parent, std::string_view name, std::s
   parts.title =
       Label(&edge->transform(), "Title", std::move(title), {Theme::kHeadingSize, Theme::Ink()},
             Anchor::kTop, {0, -Theme::kPadding}, {size.x - 2 * Theme::kCloseButtonSize.x, 48});
+  // Silent itself: the closing clip is where a window clicks.
+  ButtonStyle close_style = PrimaryButton();
+  close_style.click_sound = false;
   parts.close_button =
-      CaptionedButton(&edge->transform(), "CloseButton", "X", PrimaryButton(), Anchor::kTopRight,
+      CaptionedButton(&edge->transform(), "CloseButton", "X", close_style, Anchor::kTopRight,
                       {-Theme::kGap, -Theme::kGap}, Theme::kCloseButtonSize);
   engine::RectTransform* content =
       Node(&edge->transform(), "Content", Anchor::kBottom, {0, Theme::kPadding},
