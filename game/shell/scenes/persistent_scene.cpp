@@ -81,6 +81,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   }
   AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
+  if (options.add_persistent_screens) options.add_persistent_screens();
 }
 
 }  // namespace
