@@ -70,7 +70,8 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-// What the local Sign in with Apple answers: offered on iOS, a fixed Apple id of this device.
+// What the local Sign in with Apple answers: offered on iOS, a fixed Apple id of this device,
+// its tokens signed with the run's key (QUILLORA_APPLE_SIGNING_KEY; none: sign-in fails).
 platform::LocalAppleSignInConfig AppleSignInFor(const AppOptions& options) {
   platform::LocalAppleSignInConfig config;
   config.supported = options.platform == "ios";
@@ -78,9 +79,12 @@ platform::LocalAppleSignInConfig AppleSignInFor(const AppOptions& options) {
   credential.user_id = "local-apple-user";
   credential.email = "player@privaterelay.example";
   credential.full_name = "Apple Player";
-  std::string token = "local-apple-identity";
-  credential.identity_token.assign(token.begin(), token.end());
   config.result = platform::AppleCredential{credential};
+  platform::AppleTokenSigning signing;
+  if (const char* key = std::getenv("QUILLORA_APPLE_SIGNING_KEY")) signing.signing_key = key;
+  const char* audience = std::getenv("QUILLORA_APPLE_AUDIENCE");
+  signing.audience = audience && *audience ? audience : "com.quillora.game";
+  config.signing = std::move(signing);
   return config;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/identity/apple_identity.h"
 #include "server/lib/server.h"
 
 namespace {
@@ -14,15 +15,30 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-  std::cerr << "usage: quillora-server [--port N] [--seed N] [--state FILE] [--content DIR]\n"
-               "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY,\n"
-               "  QUILLORA_APPLE_PUBLIC_KEY, QUILLORA_APPLE_AUDIENCE\n";
+  std::cerr
+      << "usage: quillora-server [--port N] [--seed N] [--state FILE] [--content DIR]\n"
+         "       quillora-server --make-apple-key   (prints a signing key and its public key)\n"
+         "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY,\n"
+         "  QUILLORA_APPLE_PUBLIC_KEY, QUILLORA_APPLE_AUDIENCE\n";
   return 2;
+}
+
+// A key pair for the sign-in stand-in and this server: "<signing key> <public key>".
+int MakeAppleKey() {
+  std::string seed = engine::identity::MakeAppleSigningSeed();
+  std::string public_key = engine::identity::ApplePublicKeyFromSeed(seed);
+  if (public_key.empty()) {
+    std::cerr << "quillora-server: no key could be made\n";
+    return 1;
+  }
+  std::cout << seed << " " << public_key << "\n";
+  return std::cout.flush() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--make-apple-key") return MakeAppleKey();
   server::ServerOptions options;
   options.log_to_stderr = true;
   int port = 8080;

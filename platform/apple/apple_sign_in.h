@@ -44,6 +44,13 @@ class AppleSignIn {
   static void SetCurrent(AppleSignIn* service);
 };
 
+// How the stand-in signs identity tokens, as the real service does for one app.
+struct AppleTokenSigning {
+  std::string signing_key;  // the private key's seed, 64 hex digits, from the run's settings
+  std::string audience;     // the app the tokens are issued to
+  int64_t lifetime_seconds = 600;
+};
+
 // What the stand-in answers; the run's settings or a test choose it.
 struct LocalAppleSignInConfig {
   bool supported = false;
@@ -52,6 +59,9 @@ struct LocalAppleSignInConfig {
       AppleAuthorizationErrorCode::Canceled;
   // Update() calls before the answer is delivered (the system sheet being up).
   int delay_updates = 1;
+  // Where set, an Apple-id answer carries a token freshly signed for its user id; a missing or
+  // unusable key answers Failed instead, without a credential.
+  std::optional<AppleTokenSigning> signing;
 };
 
 class LocalAppleSignIn : public AppleSignIn {
@@ -78,6 +88,8 @@ class LocalAppleSignIn : public AppleSignIn {
     SuccessCallback on_success;
     ErrorCallback on_error;
   };
+  std::variant<AppleCredential, AppleAuthorizationErrorCode> Answer() const;
+
   LocalAppleSignInConfig config_;
   std::vector<Request> requests_;
   std::deque<Pending> pending_;

@@ -2,8 +2,8 @@
 // batch.
 #include <algorithm>
 
+#include "engine/identity/apple_identity.h"
 #include "game/model/json.h"
-#include "server/identity/apple_identity.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
 
@@ -141,9 +141,9 @@ Response Register(Server& s, Request& r) {
     }
     // The account is named only by a user id the sign-in service signed for this app.
     std::string reason;
-    auto identity =
-        identity::VerifyAppleIdentityToken(s.options().apple_public_key, r.Form("appleIdToken"),
-                                           s.options().apple_audience, s.NowUnix(), &reason);
+    auto identity = engine::identity::VerifyAppleIdentityToken(
+        s.options().apple_public_key, r.Form("appleIdToken"), s.options().apple_audience,
+        s.NowUnix(), &reason);
     if (!identity || identity->user_id != apple_user) {
       s.Log("apple sign-in refused: " + (identity ? std::string("another user's token") : reason));
       return BadRequest("the Apple identity token is not valid");

@@ -134,10 +134,11 @@ TEST_F(HostileTest, AppleSignInNeedsATokenSignedForThatUser) {
       {"not a signed token", "id-token"},
       {"another user's token", AppleToken("apple-bob")},
       {"signed by another key",
-       identity::SignAppleIdentityToken(other_seed, "apple-ann", audience, now + 60)},
-      {"expired", identity::SignAppleIdentityToken(kAppleSeed, "apple-ann", audience, now - 1)},
-      {"issued to another app",
-       identity::SignAppleIdentityToken(kAppleSeed, "apple-ann", "com.other.app", now + 60)},
+       engine::identity::SignAppleIdentityToken(other_seed, "apple-ann", audience, now + 60)},
+      {"expired",
+       engine::identity::SignAppleIdentityToken(kAppleSeed, "apple-ann", audience, now - 1)},
+      {"issued to another app", engine::identity::SignAppleIdentityToken(
+                                    kAppleSeed, "apple-ann", "com.other.app", now + 60)},
       {"tampered", tampered},
   };
   for (const Case& c : cases) {

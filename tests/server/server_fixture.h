@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/identity/apple_identity.h"
 #include "game/model/json.h"
 #include "game/model/user.h"
-#include "server/identity/apple_identity.h"
 #include "server/lib/server.h"
 #include "tests/server/checked_json.h"
 
@@ -29,7 +29,7 @@ class ServerTest : public ::testing::Test {
     options.fast_password_hashing = true;
     options.receipt_key = kReceiptKey;
     options.tool_token = kToolToken;
-    options.apple_public_key = identity::ApplePublicKeyFromSeed(kAppleSeed);
+    options.apple_public_key = engine::identity::ApplePublicKeyFromSeed(kAppleSeed);
     return options;
   }
 
@@ -73,7 +73,7 @@ class ServerTest : public ::testing::Test {
 
   // An identity token as the sign-in stand-in issues it, valid for an hour.
   std::string AppleToken(const std::string& apple_user) const {
-    return identity::SignAppleIdentityToken(
+    return engine::identity::SignAppleIdentityToken(
         kAppleSeed, apple_user, server_->options().apple_audience, server_->NowUnix() + 3600);
   }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/theme.h"
 
 namespace game::shell::ui {
@@ -145,6 +146,11 @@ engine::Button* CaptionedButton(engine::Transform* parent, std::string_view name
   engine::Button* button = fill->game_object().AddComponent<engine::Button>();
   button->SetTargetGraphic(fill);
   Label(&fill->transform(), "Caption", std::move(caption), {style.font_size, style.ink});
+  if (style.click_sound) {
+    button->on_click().AddListener([] {
+      if (SoundManager* sound = SoundManager::Instance()) sound->PlayClickSound();
+    });
+  }
   return button;
 }
 

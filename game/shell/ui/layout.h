@@ -74,10 +74,13 @@ struct ButtonStyle {
   engine::Color fill;
   engine::Color ink = engine::Color::White();
   float font_size = 26;
+  // Off for buttons whose window sounds on its own (the close clip clicks, an action is silent).
+  bool click_sound = true;
 };
 ButtonStyle PrimaryButton();
 ButtonStyle SecondaryButton();
-// A button with its caption in a child "Caption".
+// A button with its caption in a child "Caption"; a tap plays the click through the sound
+// manager (when effects are on).
 engine::Button* CaptionedButton(engine::Transform* parent, std::string_view name,
                                 std::string caption, ButtonStyle style, Anchor anchor,
                                 engine::Vector2 offset, engine::Vector2 size);

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "engine/anim/alpha_target.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/message_handlers.h"
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
@@ -33,8 +35,11 @@ WindowParts BuildWindow(engine::Transform* parent, std::string_view name, std::s
   parts.title =
       Label(&edge->transform(), "Title", std::move(title), {Theme::kHeadingSize, Theme::Ink()},
             Anchor::kTop, {0, -Theme::kPadding}, {size.x - 2 * Theme::kCloseButtonSize.x, 48});
+  // Silent itself: the closing clip is where a window clicks.
+  ButtonStyle close_style = PrimaryButton();
+  close_style.click_sound = false;
   parts.close_button =
-      CaptionedButton(&edge->transform(), "CloseButton", "X", PrimaryButton(), Anchor::kTopRight,
+      CaptionedButton(&edge->transform(), "CloseButton", "X", close_style, Anchor::kTopRight,
                       {-Theme::kGap, -Theme::kGap}, Theme::kCloseButtonSize);
   engine::RectTransform* content =
       Node(&edge->transform(), "Content", Anchor::kBottom, {0, Theme::kPadding},
@@ -43,6 +48,15 @@ WindowParts BuildWindow(engine::Transform* parent, std::string_view name, std::s
 
   parts.animator = parts.frame->AddComponent<engine::Animator>();
   parts.animator->SetController("Animators/Window");
+  // The clips fade the whole frame through its fading group, not the edge picture it would find
+  // first, so a group faded out when the window closed comes back with the next opening.
+  engine::Ref<engine::CanvasGroup> group(parts.frame->GetComponent<engine::CanvasGroup>());
+  parts.animator->SetAlphaTarget(
+      engine::AlphaTarget([group] { return group ? group->alpha() : 1.0f; },
+                          [group](float alpha) {
+                            if (group) group->SetAlpha(alpha);
+                          },
+                          group.get()));
   engine::MessageHandlers& handlers = engine::MessageHandlers::On(*parts.frame);
   engine::GameObject* blocker = &parts.blocker->game_object();
   engine::GameObject* window = parts.root;

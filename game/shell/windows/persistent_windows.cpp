@@ -53,7 +53,6 @@ ui::WindowParts ModalSkeleton(engine::Transform* parent, const char* name, engin
   ui::WindowParts parts = ui::BuildWindow(parent, name, "", size);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
-  FadeWholeFrame(parts);
   auto* event = parts.frame->AddComponent<ModalWindowEvent>();
   event->blockRaycast = &parts.blocker->game_object();
   parts.blocker->game_object().SetTag("BlockRaycast");
@@ -94,9 +93,11 @@ ModalWindowManager* BuildDialog(engine::Transform* canvas) {
                 {0, -8}, {500, 180});
   question->SetWrap(true);
   manager->Question = question;
-  engine::Button* action =
-      ui::CaptionedButton(parts.content, "ActionButton", "", ui::PrimaryButton(), Anchor::kBottom,
-                          {0, 8}, Theme::kButtonSizeWide);
+  // The dialog's action closes it without the click.
+  ui::ButtonStyle action_style = ui::PrimaryButton();
+  action_style.click_sound = false;
+  engine::Button* action = ui::CaptionedButton(parts.content, "ActionButton", "", action_style,
+                                               Anchor::kBottom, {0, 8}, Theme::kButtonSizeWide);
   manager->ActionButton = action;
   manager->ActionButtonText = ui::CaptionOf(*action);
   parts.root->SetActive(true);

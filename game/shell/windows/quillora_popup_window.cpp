@@ -10,18 +10,6 @@
 
 namespace game::shell {
 
-void FadeWholeFrame(const ui::WindowParts& parts) {
-  auto* group = parts.frame->GetComponent<engine::CanvasGroup>();
-  if (!group || !parts.animator) return;
-  engine::Ref<engine::CanvasGroup> target(group);
-  parts.animator->SetAlphaTarget(
-      engine::AlphaTarget([target] { return target ? target->alpha() : 1.0f; },
-                          [target](float alpha) {
-                            if (target) target->SetAlpha(alpha);
-                          },
-                          group));
-}
-
 void QuilloraPopupWindow::Close() {
   if (OnClose) OnClose();
   if (animator) animator->SetTrigger(engine::Animator::StringToHash("Closed"));
@@ -46,7 +34,6 @@ void QuilloraPopupWindow::Adopt(const ui::WindowParts& parts) {
   animator = parts.animator;
   blockRaycast = &parts.blocker->game_object();
   blockRaycastButton = parts.blocker_button;
-  FadeWholeFrame(parts);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
   HookWindowClips(*parts.frame, this);

@@ -62,10 +62,6 @@ class QuilloraPopupWindow : public engine::Component {
   engine::EventToken blocker_token_;
 };
 
-// The window's clips fade its whole frame (the frame's fading group), not only the frame's own
-// picture, so a group faded out at the end of a close comes back with the next opening.
-void FadeWholeFrame(const ui::WindowParts& parts);
-
 // The four animation-event hooks of a window's clips on `animated`, calling `window`'s, in place of
 // any registered there before.
 template <class Window>

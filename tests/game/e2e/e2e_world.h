@@ -19,13 +19,13 @@
 #include "engine/core/scene.h"
 #include "engine/http/curl_transport.h"
 #include "engine/http/http_client.h"
+#include "engine/identity/apple_identity.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "platform/social/social_network_sdk.h"
-#include "server/identity/apple_identity.h"
 #include "server/lib/server.h"
 #include "tests/game/net/net_test_support.h"
 #include "tests/game/shell/shell_test_support.h"
@@ -83,12 +83,12 @@ class EndToEndTest : public ::testing::Test {
     options.fast_password_hashing = true;
     options.receipt_key = kReceiptKey;
     options.tool_token = kToolToken;
-    options.apple_public_key = server::identity::ApplePublicKeyFromSeed(kAppleSeed);
+    options.apple_public_key = engine::identity::ApplePublicKeyFromSeed(kAppleSeed);
     return options;
   }
   // An identity token as the sign-in stand-in would hand it to the game.
   std::string AppleToken(const std::string& apple_user) {
-    return server::identity::SignAppleIdentityToken(
+    return engine::identity::SignAppleIdentityToken(
         kAppleSeed, apple_user, server_.options().apple_audience, server_.NowUnix() + 3600);
   }
 

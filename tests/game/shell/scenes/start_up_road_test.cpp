@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/wav.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -29,6 +32,7 @@
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/sound/sound_manager.h"
 #include "platform/analytics/analytics_service.h"
 #include "platform/apple/apple_sign_in.h"
 #include "platform/social/social_network_sdk.h"
@@ -587,6 +591,33 @@ TEST(StartUpRoadTest, AnSdkThatFailsToStartLeavesAMessageWithRetry) {
   world.player.Step(4);
   world.player.Screenshot("social_network_failed");
   EXPECT_TRUE(world.Requests().empty());
+}
+
+// A tapped log-in button clicks through the sound manager, unless the player turned effects off.
+TEST(StartUpRoadTest, LogInButtonsClickWhileEffectsAreOn) {
+  for (bool effects_on : {true, false}) {
+    SCOPED_TRACE(effects_on ? "effects on" : "effects off");
+    auto audio = std::make_shared<engine::RecordingAudioBackend>();
+    engine::ScopedAudioBackend audio_scope(audio);
+    engine::AudioClips::Register("clickSound",
+                                 engine::EncodeWav(std::vector<int16_t>(2205, 1000), 22050, 1));
+    {
+      StartUpWorld world("android");
+      world.StoreGuest();
+      world.AnswerTheRoad();
+      SoundManager::SetSoundOn(effects_on);
+      world.Boot();
+      Tap(world, "LoginCanvas/LoginModePanel/ButtonPlayAsGuest");
+      int clicks = 0;
+      for (const engine::AudioRecord& record : audio->records()) {
+        clicks +=
+            record.kind == engine::AudioRecord::Kind::kPlayOneShot && record.clip == "clickSound";
+      }
+      EXPECT_EQ(clicks, effects_on ? 1 : 0);
+      SoundManager::ForgetSoundOn();
+    }
+    engine::AudioClips::Clear();
+  }
 }
 
 }  // namespace

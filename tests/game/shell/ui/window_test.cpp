@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/texture.h"
 #include "engine/input/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
@@ -80,6 +81,29 @@ TEST_F(WindowTest, ATapOnTheBlockerClosesItAndItOpensAgain) {
   ASSERT_TRUE(
       player_.StepUntil([&] { return window_.animator->IsInState("Shown"); }, 20, "open again"));
   EXPECT_TRUE(player_.IsShown("Screen/Window/Frame/Title"));
+}
+
+// The windows' close hooks leave the frame's fading group at 0; the next opening fades the whole
+// frame back in, not only its edge picture.
+TEST_F(WindowTest, AReopenedWindowIsSeenAfterItsGroupWasFadedOut) {
+  auto* group = window_.frame->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  OpenWindow(window_);
+  ASSERT_TRUE(player_.StepUntil([&] { return window_.animator->IsInState("Shown"); }, 20, "open"));
+  ASSERT_TRUE(player_.Tap("Screen/Window/Frame/CloseButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !window_.root->active_self(); }, 20, "closed"));
+  group->SetAlpha(0.0f);  // as the windows' close hooks leave it
+
+  OpenWindow(window_);
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return window_.animator->IsInState("Shown"); }, 20, "open again"));
+  player_.Step();
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+  player_.Screenshot("window_reopened");
+  // Inside the frame's face, left of its middle: the face's own near-white, not the dimmed screen.
+  engine::Color32 face = graphics_.RasteriseScreenNow()->GetPixel32(340, 360);
+  EXPECT_GT(static_cast<int>(face.r), 230) << "the reopened window is not drawn";
+  EXPECT_GT(static_cast<int>(face.g), 220);
 }
 
 }  // namespace

@@ -105,8 +105,11 @@ class WindowsWorld : public ShellWorld {
   // A button on the test screen that runs `action` when the player taps it.
   void AddScreenButton(const std::string& name, std::function<void()> action) {
     int index = static_cast<int>(screen_buttons_++);
+    // Silent, so the clicks counted are the windows' own.
+    ui::ButtonStyle style = ui::SecondaryButton();
+    style.click_sound = false;
     engine::Button* button = ui::CaptionedButton(
-        &screen->transform(), name, name, ui::SecondaryButton(), ui::Anchor::kBottomLeft,
+        &screen->transform(), name, name, style, ui::Anchor::kBottomLeft,
         {20 + 180.0f * static_cast<float>(index % 7), 20 + 80.0f * static_cast<float>(index / 7)},
         {170, 64});
     button->on_click().AddListener(std::move(action));

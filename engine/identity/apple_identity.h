@@ -1,6 +1,6 @@
 // Identity tokens as Sign in with Apple issues them, signed with Ed25519: the stand-in of the
 // sign-in service signs with a private key from its settings, the game server checks with the
-// public key alone. Depends on nothing of the server, so the client's sign-in stand-in can use it.
+// public key alone. Shared by the server and the client's sign-in stand-in.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace server::identity {
+namespace engine::identity {
 
 // What a verified token says.
 struct AppleIdentity {
@@ -16,6 +16,9 @@ struct AppleIdentity {
   std::string audience;  // "aud": the app the token was issued to
   int64_t expires = 0;   // "exp", unix seconds
 };
+
+// A fresh random signing-key seed, 64 hex digits; empty when no randomness is available.
+std::string MakeAppleSigningSeed();
 
 // The public key (64 hex digits) of the signing key made from a 32-byte seed given in hex; empty
 // when the seed is not 64 hex digits.
@@ -33,4 +36,4 @@ std::optional<AppleIdentity> VerifyAppleIdentityToken(std::string_view public_ke
                                                       std::string_view audience, int64_t now_unix,
                                                       std::string* error = nullptr);
 
-}  // namespace server::identity
+}  // namespace engine::identity

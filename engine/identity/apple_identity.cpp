@@ -1,4 +1,4 @@
-#include "server/identity/apple_identity.h"
+#include "engine/identity/apple_identity.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace server::identity {
+namespace engine::identity {
 
 namespace {
 
@@ -75,6 +75,15 @@ std::optional<KeyPair> KeysFromSeed(std::string_view seed_hex) {
 }
 
 }  // namespace
+
+std::string MakeAppleSigningSeed() {
+  if (!Ready()) return {};
+  std::array<unsigned char, crypto_sign_SEEDBYTES> seed;
+  randombytes_buf(seed.data(), seed.size());
+  std::string hex = ToHex(seed.data(), seed.size());
+  sodium_memzero(seed.data(), seed.size());
+  return hex;
+}
 
 std::string ApplePublicKeyFromSeed(std::string_view seed_hex) {
   auto keys = KeysFromSeed(seed_hex);
@@ -157,4 +166,4 @@ std::optional<AppleIdentity> VerifyAppleIdentityToken(std::string_view public_ke
   return AppleIdentity{*sub, *aud, expires->value.GetInt64()};
 }
 
-}  // namespace server::identity
+}  // namespace engine::identity
