@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,10 +19,11 @@
 #include "engine/io/preference_store.h"
 #include "engine/io/uri.h"
 #include "game/net/auth.h"
-#include "game/net/fake_game_manager.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "platform/social/social_network_sdk.h"
+#include "tests/support/fake_game_manager.h"
+#include "tests/support/temp_folder.h"
 
 namespace game::net::testing {
 
@@ -42,25 +41,7 @@ inline ClientConfig TestConfig() {
   return config;
 }
 
-// A folder of its own per test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillora-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // The preference and credential stores Auth reads, re-openable to stand for a restart.
 class AuthStores {

@@ -12,7 +12,7 @@
 #include "engine/time/clocks.h"
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/store_seams.h"
+#include "game/net/store_floor_link.h"
 #include "tests/game/net/net_test_support.h"
 #include "tests/game/shell/shell_test_support.h"
 
@@ -22,7 +22,7 @@ namespace {
 using engine::FakeHttpAnswer;
 using model::GameResourceType;
 
-class FakeStoreFloor : public shell::StoreGameObjectLink {
+class FakeStoreFloor : public net::StoreGameObjectLink {
  public:
   FakeStoreFloor() { SetInstance(this); }
   ~FakeStoreFloor() override { SetInstance(nullptr); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -37,6 +39,9 @@ class FakeGameManager : public GameManagerLink {
     routines_.push_back(engine::Engine::Current().StartRoutine(std::move(routine)));
   }
   void HideFadingImageIfNecessary() override { ++hide_fading_calls_; }
+  void FadeAndLoadScene(std::string_view scene_name) override {
+    loaded_scenes.emplace_back(scene_name);
+  }
 
   int log_out_calls() const { return log_out_calls_; }
   int hide_fading_calls() const { return hide_fading_calls_; }
@@ -48,6 +53,7 @@ class FakeGameManager : public GameManagerLink {
   }
 
   std::function<void()> on_log_out;
+  std::vector<std::string> loaded_scenes;
 
  private:
   GameManagerLink* previous_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Alpha targets and fades for the UI and graphics types. Header-only so that the
-// animation module itself needs neither; include it where both are linked.
+// Alpha targets and fades for the UI and graphics types: a module of its own, so
+// the animation module itself needs neither.
 
 #include "engine/anim/alpha_target.h"
 #include "engine/anim/tween.h"
@@ -46,8 +46,9 @@ inline AlphaTarget StandardAlphaOf(GameObject& object) {
   return {};
 }
 
-// Lets animator alpha curves and Fade(object, ...) find these; call once at start-up.
-inline void AddStandardAlphaResolvers() { AddAlphaResolver(&StandardAlphaOf); }
+// Lets animator alpha curves and Fade(object, ...) find these. The game calls it at
+// start-up; calling it again adds nothing.
+void AddStandardAlphaResolvers();
 
 inline Tween Fade(CanvasGroup& group, float to, float duration) {
   return TweenRunner::Current().Fade(&group.game_object(), AlphaOf(group), to, duration);

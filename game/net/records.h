@@ -1,4 +1,4 @@
-// Records and types the operations in this folder hand over that live outside the data model:
+// Records and types the operations (requests/) hand over that live outside the data model:
 // the clearance answers and the store floor's own objects, which the operations only carry back.
 #pragma once
 

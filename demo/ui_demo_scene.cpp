@@ -1,4 +1,4 @@
-#include "engine/ui/ui_demo_scene.h"
+#include "demo/ui_demo_scene.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/demo_scene.h"
+#include "demo/gfx_demo_scene.h"
 
 #include <cmath>
 #include <string>
