@@ -234,7 +234,13 @@ std::string Uri::PathAndQuery() const {
 
 std::string Uri::ToString() const {
   std::string out = scheme + ":";
-  if (has_authority) out.append("//").append(Authority());
+  if (has_authority) {
+    out.append("//").append(Authority());
+  } else if (path.rfind("//", 0) == 0) {
+    // Without an authority a path may not start with "//" ("http:/a/..//b" would name the
+    // host "b"): "/." keeps it a path.
+    out.append("/.");
+  }
   out.append(PathAndQuery());
   if (has_fragment) out.append("#").append(fragment);
   return out;
