@@ -11,10 +11,10 @@
 #include "engine/core/log.h"
 #include "engine/time/clocks.h"
 #include "game/net/auth.h"
-#include "game/shell/game_manager.h"
 #include "game/net/store_floor_link.h"
-#include "tests/game/net/net_test_support.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "game/shell/game_manager.h"
+#include "tests/support/net_world.h"
+#include "tests/support/shell_world.h"
 
 namespace game::net {
 namespace {

@@ -16,8 +16,8 @@
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/requests/lobby_link.h"
-#include "tests/game/net/net_test_support.h"
 #include "tests/support/fake_game_records.h"
+#include "tests/support/net_world.h"
 
 namespace game::net::ops_testing {
 

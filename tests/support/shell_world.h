@@ -10,7 +10,7 @@
 #include "engine/http/fake_http_transport.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/scene_controls.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::shell::testing {
 
