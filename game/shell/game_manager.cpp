@@ -12,7 +12,6 @@
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/url_manager.h"
-#include "game/shell/decimal_text.h"
 #include "game/shell/store_seams.h"
 
 namespace game::shell {
