@@ -17,8 +17,8 @@
 #include "game/shell/shop_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/widgets/widget_seams.h"
-#include "tests/game/shell/shell_test_support.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 namespace {
