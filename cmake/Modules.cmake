@@ -7,6 +7,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND QUILLORA_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow
        -Wno-error=stringop-overread -Wno-error=array-bounds -Wno-error=maybe-uninitialized)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # RapidJSON's member iterators compare through a C++17-style operator!= that clang flags in
+  # C++20 at every range-for over an object (the fuzz preset builds with clang).
+  list(APPEND QUILLORA_WARNINGS -Wno-ambiguous-reversed-operator)
+endif()
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_engine "")
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_platform "")
 set_property(GLOBAL PROPERTY QUILLORA_LAYER_game "")
@@ -76,4 +81,26 @@ function(q_bench name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# q_fuzz(NAME [DEPS targets...])
+# The libFuzzer target fuzz_NAME of NAME.cpp in the current folder (fuzz preset only). Its ctest
+# runs every seed of corpus/NAME, then fuzzes for QUILLORA_FUZZ_SECONDS; a crash, leak, time-out
+# or sanitizer report fails it and leaves the input under <build>/fuzz/NAME/.
+set(QUILLORA_FUZZ_SECONDS 10 CACHE STRING "Length of each fuzz target's timed run in the tests")
+function(q_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT QUILLORA_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_compile_options(fuzz_${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS} engine_core)  # engine_core: quiet logs
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(quillora_fuzz fuzz_${name})
+  add_test(NAME fuzz.${name}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz/run-target $<TARGET_FILE:fuzz_${name}>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/fuzz/${name}
+                   ${QUILLORA_FUZZ_SECONDS})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

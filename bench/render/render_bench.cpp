@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/gfx/demo_scene.h"
+#include "demo/gfx_demo_scene.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/rasteriser.h"
 

@@ -35,9 +35,11 @@ struct AlphaTarget {
 };
 
 // Finds the alpha target of an object (its fading group first, say). The UI
-// and graphics modules add theirs at start-up; the first non-empty answer wins.
+// and graphics types are bound by engine/anim/bindings; the first non-empty
+// answer wins. A resolver added again under the same non-null key is ignored,
+// so start-up code may install its resolvers more than once.
 using AlphaResolver = std::function<AlphaTarget(GameObject&)>;
-void AddAlphaResolver(AlphaResolver resolver);
+void AddAlphaResolver(AlphaResolver resolver, const void* key = nullptr);
 void ClearAlphaResolvers();
 AlphaTarget ResolveAlphaTarget(GameObject& object);
 

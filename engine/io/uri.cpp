@@ -1,7 +1,9 @@
 #include "engine/io/uri.h"
 
 #include <cctype>
-#include <charconv>
+#include <optional>
+
+#include "engine/core/parse_decimal.h"
 
 namespace engine {
 namespace {
@@ -232,7 +234,13 @@ std::string Uri::PathAndQuery() const {
 
 std::string Uri::ToString() const {
   std::string out = scheme + ":";
-  if (has_authority) out.append("//").append(Authority());
+  if (has_authority) {
+    out.append("//").append(Authority());
+  } else if (path.rfind("//", 0) == 0) {
+    // Without an authority a path may not start with "//" ("http:/a/..//b" would name the
+    // host "b"): "/." keeps it a path.
+    out.append("/.");
+  }
   out.append(PathAndQuery());
   if (has_fragment) out.append("#").append(fragment);
   return out;
@@ -285,13 +293,9 @@ std::optional<Uri> ParseUri(std::string_view text) {
       host = authority.substr(0, port_colon);
       std::string_view port = authority.substr(port_colon + 1);
       if (!port.empty()) {
-        int value = 0;
-        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (ec != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535 ||
-            !IsDigit(port.front())) {
-          return std::nullopt;
-        }
-        uri.port = value;
+        std::optional<uint16_t> value = ParseDecimal<uint16_t>(port);
+        if (!value) return std::nullopt;
+        uri.port = *value;
       }
     }
     if (!ParseHost(host, uri.host)) return std::nullopt;

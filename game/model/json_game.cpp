@@ -1,6 +1,8 @@
 #include "game/model/json_game.h"
 
-#include <charconv>
+#include <optional>
+
+#include "engine/core/parse_decimal.h"
 
 namespace game::model {
 
@@ -13,10 +15,8 @@ GameResourceType JsonFashionShowReward::ResourceType() const {
   if (auto named = EnumFromName<GameResourceType>(name)) {
     type = *named;
   } else {
-    int32_t number = 0;
-    auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (ec == std::errc() && ptr == name.data() + name.size()) {
-      type = static_cast<GameResourceType>(number);
+    if (std::optional<int32_t> number = engine::ParseDecimal<int32_t>(name)) {
+      type = static_cast<GameResourceType>(*number);
     }
   }
   resource_type_ = type;  // None stays uncached: it is the "not computed" state
@@ -60,11 +60,7 @@ std::string JsonGame::GetMakeupCatalogValue(MakeupCatalogKey key, int32_t index)
 
 int32_t JsonGame::GetMakeupPrice(MakeupCatalogKey key, int32_t index) const {
   std::string text = GetMakeupCatalogValue(key, index);
-  if (text.empty()) return 0;
-  int32_t price = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), price);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
-  return price;
+  return engine::ParseDecimal<int32_t>(text).value_or(0);
 }
 
 }  // namespace game::model

@@ -12,7 +12,7 @@
 
 namespace game::model {
 
-struct Item;  // the catalogue's item (game/model/catalogue)
+struct Item;  // the catalogue's item (game/model/catalogue), which defines AsGameItem
 
 struct JsonAvatarMakeup {
   int64_t id = 0;  // avatar piece id

@@ -1,9 +1,9 @@
 #include "game/net/auth.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
+#include "engine/core/parse_decimal.h"
 #include "engine/io/credential_store.h"
 #include "engine/io/preference_store.h"
 #include "platform/social/social_network_sdk.h"
@@ -16,10 +16,7 @@ engine::CredentialStore* credentials = nullptr;
 
 template <class T>
 T ParseNumber(std::string_view text, T fallback) {
-  T value{};
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return fallback;
-  return value;
+  return engine::ParseDecimal<T>(text).value_or(fallback);
 }
 
 std::optional<platform::SocialAccessToken> SocialLogIn() {

@@ -1,6 +1,9 @@
-// What Net needs of the run-long state owner (GameManager): its two server flags, the log-out,
-// running a routine that outlives the caller, and the scene fader's hide after a download.
+// What Net and the progress poll need of the run-long state owner (GameManager): its two server
+// flags, the log-out, running a routine that outlives the caller, and the scene fader's scene
+// change and hide after a download.
 #pragma once
+
+#include <string_view>
 
 #include "engine/routine/routine.h"
 
@@ -19,6 +22,8 @@ class GameManagerLink {
   virtual void StartRunLongRoutine(engine::Routine routine) = 0;
   // SceneControlsManager.HideFadingImageIfNecessary when the scene-change component exists.
   virtual void HideFadingImageIfNecessary() = 0;
+  // SceneControlsManager.FadeAndLoadScene with no parameters, when that component exists.
+  virtual void FadeAndLoadScene(std::string_view scene_name) = 0;
 
   // The run's owner; none before it starts (Net then skips what needs it).
   static GameManagerLink* Current();

@@ -24,7 +24,7 @@
 
 #include "game/model/json_records.h"
 #include "game/net/answers.h"
-#include "game/net/requests/records.h"
+#include "game/net/records.h"
 // ---- end ops
 // ---- ops: the player and item records the batch, log-in and account operations hand over
 #include "game/model/shared.h"

@@ -4,13 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "engine/anim/bindings/alpha_bindings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_decimal.h"
 #include "game/model/catalogue/http_catalogue_fetcher.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/url_manager.h"
-#include "game/shell/decimal_text.h"
 #include "game/shell/store_seams.h"
 
 namespace game::shell {
@@ -29,6 +30,8 @@ void GameManager::Awake() {
     return;
   }
   instance = this;
+  // Animator alpha curves and fades of the game's windows find their groups and graphics.
+  engine::AddStandardAlphaResolvers();
   products_ = ShopSeams::MakeGameStoreProducts();
   net_ = std::make_shared<net::Net>();
   model::CatalogueControllerOptions options = catalogue_options;
@@ -159,7 +162,7 @@ void GameManager::ClearCachedWardrobeItems() {
 }
 
 bool GameManager::OpenStoreView(std::string_view store_id) {
-  std::optional<int64_t> id = ParseDecimal<int64_t>(store_id);
+  std::optional<int64_t> id = engine::ParseDecimal<int64_t>(store_id);
   if (!id) return false;
   std::shared_ptr<model::Mall> mall =
       catalogue_controller_ ? catalogue_controller_->GetMallById(store_id) : nullptr;
@@ -178,7 +181,7 @@ bool GameManager::OpenStoreView(std::string_view store_id) {
 }
 
 void GameManager::OpenFashionShowView(std::string_view show_id) {
-  std::optional<int32_t> id = ParseDecimal<int32_t>(show_id);
+  std::optional<int32_t> id = engine::ParseDecimal<int32_t>(show_id);
   if (!id) return;
   net::Auth::SetFashionShowId(*id);
   ChangeScene(model::GameScene::FashionShow);
@@ -208,6 +211,10 @@ void GameManager::StartRunLongRoutine(engine::Routine routine) { StartRoutine(st
 
 void GameManager::HideFadingImageIfNecessary() {
   if (scene_controls_) scene_controls_->HideFadingImageIfNecessary();
+}
+
+void GameManager::FadeAndLoadScene(std::string_view scene_name) {
+  if (scene_controls_) scene_controls_->FadeAndLoadScene(scene_name, {});
 }
 
 void GameManager::ChangeScene(model::GameScene scene) {

@@ -187,6 +187,7 @@ class GameManager : public engine::Component,
   // ---- what the request frame needs ----------------------------------------------------------
   void StartRunLongRoutine(engine::Routine routine) override;
   void HideFadingImageIfNecessary() override;
+  void FadeAndLoadScene(std::string_view scene_name) override;
 
  private:
   void Refresh(bool with_closet, std::function<void()> callback, bool show_loading_animation);

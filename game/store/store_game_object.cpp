@@ -84,7 +84,7 @@ void StoreGameObject::Start() {
 }
 
 void StoreGameObject::OnEnable() {
-  shell::StoreGameObjectLink::SetInstance(this);
+  net::StoreGameObjectLink::SetInstance(this);
   tokens_.push_back(
       StoreShelf::ShelfClick().Subscribe([this](bool s) { OnShelfSelectStateChange(s); }));
   tokens_.push_back(
@@ -109,8 +109,8 @@ void StoreGameObject::OnDisable() {
   for (auto& button : {ButtonRemoveFurniture, ButtonSellFurniture, ButtonDeleteGoodFromFurniture}) {
     if (button) button->on_click().RemoveAllListeners();
   }
-  if (shell::StoreGameObjectLink::Instance() == this)
-    shell::StoreGameObjectLink::SetInstance(nullptr);
+  if (net::StoreGameObjectLink::Instance() == this)
+    net::StoreGameObjectLink::SetInstance(nullptr);
 }
 
 void StoreGameObject::OnDestroy() {

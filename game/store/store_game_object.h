@@ -23,6 +23,7 @@
 #include "game/model/shared.h"
 #include "game/model/store.h"
 #include "game/model/user.h"
+#include "game/net/store_floor_link.h"
 #include "game/shell/store_seams.h"
 #include "game/store/store_grid.h"
 
@@ -39,7 +40,7 @@ class StoreShelf;
 class StoreItem;
 class IStockroomEntity;
 
-class StoreGameObject : public engine::Component, public shell::StoreGameObjectLink {
+class StoreGameObject : public engine::Component, public net::StoreGameObjectLink {
  public:
   static inline const std::set<int64_t> MallWithHangers = {900000000000505, 900000000000218,
                                                            900000000000084};

@@ -169,7 +169,8 @@ Response Register(Server& s, Request& r) {
     return answer(account);
   }
   std::lock_guard lock(world.mutex());
-  if (state.next_guest_id > 5499999999LL) return InBand(1020, "no more guest accounts");
+  if (state.next_guest_id > 5499999999LL)
+    return InBand(ErrorCode::DbError, "no more guest accounts");
   int64_t id = state.next_guest_id++;
   world.CreatePlayer(id, "Guest " + std::to_string(id), s.NowUnix());
   Account& account = state.accounts[id];

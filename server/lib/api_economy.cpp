@@ -36,9 +36,9 @@ Response BuyResource(Server& s, Request& r, std::string_view resource) {
   if (price <= 0) return BadRequest("no package has that amount");
   model::Stats& stats = *user.Stats;
   if (resource == "energy" && stats.Energy + *amount > kEnergyLimit) {
-    return InBand(1104, "too much energy");
+    return InBand(ErrorCode::ExceededEnergyLimit, "too much energy");
   }
-  if (stats.Credit < price) return InBand(1002, "not enough credits");
+  if (stats.Credit < price) return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
   stats.Credit -= price;
   if (resource == "spins") stats.Spins += *amount;
   if (resource == "tokens") stats.Tokens += *amount;
@@ -90,10 +90,11 @@ Response FloorUnlock(Server& s, Request& r) {
   model::Stats& stats = *user.Stats;
   int32_t level = model::Stats::LevelForExperience(stats.Experience);
   if (next->PaidInCoins(level)) {
-    if (stats.Coins < next->Cost) return InBand(1003, "not enough coins");
+    if (stats.Coins < next->Cost) return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
     stats.Coins -= next->Cost;
   } else {
-    if (stats.Credit < next->CreditCost) return InBand(1002, "not enough credits");
+    if (stats.Credit < next->CreditCost)
+      return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
     stats.Credit -= next->CreditCost;
   }
   user.Floors += 1;
@@ -126,7 +127,7 @@ Response AdmobReward(Server& s, Request& r) {
   }
   model::Stats& stats = *user->Stats;
   if (kind == "energy" && stats.Energy >= kEnergyLimit) {
-    return InBand(1104, "too much energy");
+    return InBand(ErrorCode::ExceededEnergyLimit, "too much energy");
   }
   player.ad_rewards_today += 1;
   if (kind == "spins") {

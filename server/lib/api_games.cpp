@@ -71,7 +71,7 @@ std::string BoxesJson(const MysteryRound& round) {
 
 Response SpinWheel(Server& s, Request& r) {
   model::User& user = PathUser(s, r);
-  if (user.Stats->Spins < 1) return InBand(1004, "not enough spins");
+  if (user.Stats->Spins < 1) return InBand(ErrorCode::NotEnoughSpins, "not enough spins");
   user.Stats->Spins -= 1;
   const auto& cells = *GameConfig().wheel->data;
   int32_t choice = static_cast<int32_t>(s.world().Draw(cells.size()));
@@ -99,7 +99,8 @@ Response PullSlots(Server& s, Request& r) {
   StoreFloorState* store = s.world().FindStore(*mall, 1);
   if (!store || !s.world().IsMall(*mall)) return NotFound();
   const model::SlotMachine& machine = *store->store->SlotMachine;
-  if (user.Stats->Tokens < machine.TokensCost) return InBand(1005, "not enough tokens");
+  if (user.Stats->Tokens < machine.TokensCost)
+    return InBand(ErrorCode::NotEnoughTokens, "not enough tokens");
   user.Stats->Tokens -= machine.TokensCost;
   uint64_t roll = s.world().Draw(100);
   model::SlotMachine::Reward reward;
@@ -162,7 +163,7 @@ Response GuessMysteryBox(Server& s, Request& r) {
   auto& rounds = s.world().state().mystery_rounds;
   auto it = rounds.find(user.Info->user_id);
   if (it == rounds.end()) return BadRequest("no mystery boxes to open");
-  if (user.Stats->Spins < 1) return InBand(1004, "not enough spins");
+  if (user.Stats->Spins < 1) return InBand(ErrorCode::NotEnoughSpins, "not enough spins");
   user.Stats->Spins -= 1;
   MysteryRound round = std::move(it->second);
   rounds.erase(it);
@@ -191,7 +192,7 @@ Response PurchaseCollection(Server& s, Request& r) {
   } else if (stats.Credit >= kCollectionCredits) {
     stats.Credit -= kCollectionCredits;
   } else {
-    return InBand(1002, "not enough credits");
+    return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
   }
   (*user.Collections)[key] = 1;
   return Changed(ChangeJson(user));
@@ -226,15 +227,16 @@ Response OrderCollection(Server& s, Request& r) {
     for (const auto& delivery : deliveries) {
       if (delivery && delivery->ItemId == id) stock += delivery->Quantity;
     }
-    if (stock + amount > kMaxStockPerGood) return InBand(1102, "too much stock of a good");
+    if (stock + amount > kMaxStockPerGood)
+      return InBand(ErrorCode::ExceededStorageLimit, "too much stock of a good");
   }
   model::Stats& stats = *user.Stats;
   if (instantly == "0" &&
       static_cast<int64_t>(deliveries.size() + ids->size()) > stats.DeliverySlots) {
-    return InBand(1103, "no delivery slot free");
+    return InBand(ErrorCode::ExceededDeliverySlots, "no delivery slot free");
   }
-  if (stats.Coins < coins_cost) return InBand(1003, "not enough coins");
-  if (stats.Credit < credits_cost) return InBand(1002, "not enough credits");
+  if (stats.Coins < coins_cost) return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
+  if (stats.Credit < credits_cost) return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
   stats.Coins -= coins_cost;
   stats.Credit -= static_cast<int32_t>(credits_cost);
   int32_t seconds = 3600;
@@ -314,7 +316,8 @@ Response BuyHair(Server& s, Request& r) {
   if (std::find(versions->begin(), versions->end(), *version) != versions->end()) {
     return BadRequest("already owned");
   }
-  if (user.Stats->Credit < kHairVersionCredits) return InBand(1002, "not enough credits");
+  if (user.Stats->Credit < kHairVersionCredits)
+    return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
   user.Stats->Credit -= kHairVersionCredits;
   versions->push_back(*version);
   return Changed();
@@ -335,10 +338,10 @@ Response BuyMakeup(Server& s, Request& r) {
   if (owned->contains(std::to_string(*version))) return BadRequest("already owned");
   model::Stats& stats = *user.Stats;
   if (credits > 0) {
-    if (stats.Credit < credits) return InBand(1002, "not enough credits");
+    if (stats.Credit < credits) return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
     stats.Credit -= credits;
   } else if (coins > 0) {
-    if (stats.Coins < coins) return InBand(1003, "not enough coins");
+    if (stats.Coins < coins) return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
     stats.Coins -= coins;
   }
   (*owned)[std::to_string(*version)] = 1;

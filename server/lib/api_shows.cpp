@@ -147,7 +147,8 @@ Response Vote(Server& s, Request& r) {
     return BadRequest("already voted in this show");
   }
   model::User& voter = *s.world().FindUser(r.acting_user);
-  if (voter.Stats->Energy < kVoteEnergy) return InBand(1006, "not enough energy");
+  if (voter.Stats->Energy < kVoteEnergy)
+    return InBand(ErrorCode::NotEnoughEnergy, "not enough energy");
   voter.Stats->Energy -= kVoteEnergy;
   voter.Stats->Experience += kVoteExperience;
   entry->Votes += 1;
@@ -162,7 +163,8 @@ Response JoinFashionShow(Server& s, Request& r) {
   auto avatar = ReadAvatar(r.Form("avatar"));
   if (!avatar) return BadRequest("avatar must be a JSON object");
   model::User& player = *s.world().FindUser(r.acting_user);
-  if (player.Stats->Energy < kJoinEnergy) return InBand(1006, "not enough energy");
+  if (player.Stats->Energy < kJoinEnergy)
+    return InBand(ErrorCode::NotEnoughEnergy, "not enough energy");
   Advance(s.world(), s.NowUnix());
   auto& state = s.world().state();
   Show* open = nullptr;

@@ -69,7 +69,7 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
   if (item->kind == ItemInfo::Kind::kClothing) {
     const auto& closet = *recipient->Wardrobe->Closet;
     if (std::find(closet.begin(), closet.end(), item->id) != closet.end()) {
-      return InBand(1101, "the closet already holds this item");
+      return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
     }
   }
   // Another player's store sells only what it holds, and is paid only for that.
@@ -103,13 +103,13 @@ bool PayForItem(model::User& buyer, const ItemInfo& item, Response& failure) {
   model::Stats& stats = *buyer.Stats;
   if (item.coins > 0) {
     if (stats.Coins < item.coins) {
-      failure = InBand(1003, "not enough coins");
+      failure = InBand(ErrorCode::NotEnoughCoins, "not enough coins");
       return false;
     }
     stats.Coins -= item.coins;
   } else if (item.credits > 0) {
     if (stats.Credit < item.credits) {
-      failure = InBand(1002, "not enough credits");
+      failure = InBand(ErrorCode::NotEnoughCredits, "not enough credits");
       return false;
     }
     stats.Credit -= item.credits;
@@ -239,7 +239,7 @@ Response Furniture(Server& s, Request& r) {
     if (!cell_of(x, y)) return BadRequest("bad grid cell");
     if (Count(*user.Stockroom->Storage, *item_id) <= 0) return BadRequest("not in storage");
     if (store.Identifiers->size() >= kMaxPiecesPerFloor) {
-      return InBand(1102, "the floor is full");
+      return InBand(ErrorCode::ExceededStorageLimit, "the floor is full");
     }
     if (cell_taken(*x, *y, "")) return BadRequest("the cell is taken");
     std::string identifier = std::to_string(floor->next_identifier++);

@@ -5,8 +5,9 @@
 
 #include <cctype>
 #include <charconv>
-#include <ctime>
+#include <chrono>
 
+#include "engine/io/json/date_time.h"
 #include "game/model/json.h"
 #include "server/lib/handlers.h"
 
@@ -180,6 +181,10 @@ Response Changed(std::string body) {
   Response response = Ok(std::move(body));
   response.changed = true;
   return response;
+}
+
+Response InBand(ErrorCode code, std::string_view message) {
+  return InBand(static_cast<int>(code), message);
 }
 
 Response InBand(int code, std::string_view message) {
@@ -386,12 +391,8 @@ std::shared_ptr<model::UserAvatar> ReadAvatar(std::string_view text) {
 }
 
 std::string FormatUtc(int64_t unix_seconds) {
-  std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
+  return engine::json::FormatUtcDateTime(
+      std::chrono::system_clock::time_point(std::chrono::seconds(unix_seconds)));
 }
 
 std::string DayOf(int64_t unix_seconds) { return FormatUtc(unix_seconds).substr(0, 10); }

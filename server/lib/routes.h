@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/model/enums.h"
 #include "server/lib/server.h"
 
 namespace server {
@@ -48,7 +49,9 @@ bool ParseTarget(std::string_view target, std::vector<std::string>& segments,
 Response Ok(std::string body = "{}");
 Response Changed(std::string body = "{}");
 // An in-band error: status 202 with {"Error": {"Message", "Code"}}.
-Response InBand(int code, std::string_view message);
+using ErrorCode = model::ServerResponseErrorCode;
+Response InBand(ErrorCode code, std::string_view message);
+Response InBand(int code, std::string_view message);  // a code a test injects
 Response BadRequest(std::string_view message);
 Response Unauthorized();
 Response NotFound();

@@ -684,8 +684,8 @@ void Server::HandleHttp(const void* http_request, const HttpBody* body, void* ht
           break;
       }
     } else if (route && !IsControlRoute(route->name) && (maintenance_ || force_update_)) {
-      response = maintenance_ ? InBand(2002, "The game is under maintenance")
-                              : InBand(2001, "Please update the game");
+      response = maintenance_ ? InBand(ErrorCode::Maintenance, "The game is under maintenance")
+                              : InBand(ErrorCode::ForceClientUpdate, "Please update the game");
     } else {
       try {
         response = Dispatch(request);

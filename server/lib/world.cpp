@@ -3,8 +3,10 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
+#include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
 
 namespace server {
@@ -16,12 +18,8 @@ constexpr const char* kNeighbourNames[] = {"Ava Stone", "Mia Park",   "Zoe Lane"
 constexpr const char* kShowNames[] = {"Summer Gala", "Night Out", "Office Chic", "Beach Day"};
 
 std::string FormatShowTime(int64_t unix_seconds) {
-  std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
+  return engine::json::FormatUtcDateTime(
+      std::chrono::system_clock::time_point(std::chrono::seconds(unix_seconds)));
 }
 
 }  // namespace

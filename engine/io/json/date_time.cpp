@@ -110,4 +110,11 @@ std::optional<TimePoint> ParseUtcDateTime(std::string_view text) {
   return ParseCivil(text, " ");
 }
 
+std::string FormatUtcDateTime(TimePoint utc) {
+  std::string text = FormatRoundTripDate(std::chrono::floor<seconds>(utc));
+  text[10] = ' ';
+  text.resize(19);
+  return text;
+}
+
 }  // namespace engine::json

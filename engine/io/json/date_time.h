@@ -20,5 +20,7 @@ std::optional<TimePoint> ParseRoundTripDate(std::string_view text, int local_off
 
 // Exactly "yyyy-MM-dd HH:mm:ss", taken as UTC.
 std::optional<TimePoint> ParseUtcDateTime(std::string_view text);
+// The same form, UTC, the fraction of the second dropped.
+std::string FormatUtcDateTime(TimePoint utc);
 
 }  // namespace engine::json

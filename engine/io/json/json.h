@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/parse_decimal.h"
+
 namespace engine::json {
 
 using Value = rapidjson::Value;
@@ -169,7 +171,6 @@ constexpr PropertyField<C, M, std::nullptr_t, Set> ReadOnlyProperty(std::string_
 
 namespace internal {
 
-bool ParseDecimal(std::string_view text, int64_t& out);
 bool ParseDouble(std::string_view text, double& out);
 void WriteFloat(JsonWriter& writer, float value);
 void WriteDouble(JsonWriter& writer, double value);
@@ -226,9 +227,10 @@ bool ReadInteger(const Value& value, T& out, ReadContext& context, bool accept_t
     return context.Fail(IntegerName<T>());
   }
   if (value.IsString() && accept_text) {
-    int64_t v = 0;
-    if (ParseDecimal({value.GetString(), value.GetStringLength()}, v) && InRange<T>(v)) {
-      out = static_cast<T>(v);
+    std::optional<int64_t> v =
+        engine::ParseDecimal<int64_t>({value.GetString(), value.GetStringLength()});
+    if (v && InRange<T>(*v)) {
+      out = static_cast<T>(*v);
       return true;
     }
   }
@@ -455,11 +457,9 @@ struct Codec<M> {
       if constexpr (std::is_same_v<Key, std::string>) {
         key = std::string(name);
       } else {
-        int64_t number = 0;
-        if (!internal::ParseDecimal(name, number) || !internal::InRange<Key>(number)) {
-          return context.Fail("decimal keys");
-        }
-        key = static_cast<Key>(number);
+        std::optional<int64_t> number = engine::ParseDecimal<int64_t>(name);
+        if (!number || !internal::InRange<Key>(*number)) return context.Fail("decimal keys");
+        key = static_cast<Key>(*number);
       }
       Mapped mapped{};
       if (!Codec<Mapped>::Read(it->value, mapped, context)) return false;

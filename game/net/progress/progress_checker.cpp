@@ -7,9 +7,10 @@
 #include "engine/core/scene.h"
 #include "game/model/enums.h"
 #include "game/net/auth.h"
+#include "game/net/game_manager_link.h"
 #include "game/net/net.h"
-#include "game/shell/game_manager.h"
-#include "game/shell/store_seams.h"
+#include "game/net/requests/game_records_link.h"
+#include "game/net/store_floor_link.h"
 
 namespace game::net {
 namespace {
@@ -33,11 +34,11 @@ engine::Routine ProgressChecker::Repeat() {
 }
 
 void ProgressChecker::RequestProgress() {
-  shell::GameManager* game_manager = shell::GameManager::Instance();
-  if (game_manager == nullptr || !game_manager->User()) return;
-  if (game_manager->User()->Stats->Experience <= 7) return;
+  GameRecordsLink* records = GameRecordsLink::Current();
+  if (records == nullptr || !records->User()) return;
+  if (records->User()->Stats->Experience <= 7) return;
   if (Auth::UserId() == 0) return;
-  shell::StoreGameObjectLink* store_floor = shell::StoreGameObjectLink::Instance();
+  StoreGameObjectLink* store_floor = StoreGameObjectLink::Instance();
   if (store_floor != nullptr && store_floor->EditMode()) return;
   StartRoutine(
       Net::RequestUserProgress([this](model::Shared<ChangeResponse> answer) { OnProgress(answer); },
@@ -45,10 +46,10 @@ void ProgressChecker::RequestProgress() {
 }
 
 void ProgressChecker::OnProgress(const model::Shared<ChangeResponse>& answer) {
-  shell::GameManager* game_manager = shell::GameManager::Instance();
-  if (game_manager == nullptr) return;
+  GameRecordsLink* records = GameRecordsLink::Current();
+  if (records == nullptr) return;
   if (const model::Shared<model::Stats>& counters = answer->ChangeItems) {
-    const model::Shared<model::Stats>& stats = game_manager->User()->Stats.get();
+    const model::Shared<model::Stats>& stats = records->User()->Stats.get();
     stats->SetExperience(counters->Experience);
     stats->SetCredits(counters->Credit);
     stats->SetCoins(counters->Coins);
@@ -57,7 +58,7 @@ void ProgressChecker::OnProgress(const model::Shared<ChangeResponse>& answer) {
     stats->SetTokens(counters->Tokens);
     stats->SetEnergy(counters->Energy);
   }
-  shell::StoreGameObjectLink* store_floor = shell::StoreGameObjectLink::Instance();
+  StoreGameObjectLink* store_floor = StoreGameObjectLink::Instance();
   if (store_floor != nullptr && HomeSceneIsActive())
     store_floor->RemoveSoldItems(answer->SoldItems);
 }
@@ -80,11 +81,9 @@ void ProgressChecker::CheckAbsence() {
   }
   if (!pause_seconds_ || now - *pause_seconds_ <= kAbsenceSeconds) return;
   // No log-out: the log-in scene authorises with the stored identity and loads again.
-  shell::GameManager* game_manager = shell::GameManager::Instance();
-  shell::SceneControls* scene_controls =
-      game_manager != nullptr ? game_manager->sceneControlsManager() : nullptr;
-  if (scene_controls == nullptr) return;
-  scene_controls->FadeAndLoadScene(model::EnumName(model::GameScene::Login), {});
+  if (GameManagerLink* game_manager = GameManagerLink::Current()) {
+    game_manager->FadeAndLoadScene(model::EnumName(model::GameScene::Login));
+  }
 }
 
 }  // namespace game::net

@@ -1,7 +1,6 @@
 // The social network's Graph API, app requests through the server, friends owning an item, closet
 // gifts and the closet snapshot upload.
 #include <cctype>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/json/date_time.h"
 #include "game/model/catalogue/catalogue.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
@@ -31,12 +31,7 @@ bool IsAcceptedGraphQuery(std::string_view query) {
 std::string UtcNowText() {
   std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   if (engine::Engine* engine = engine::Engine::CurrentOrNull()) now = engine->wall_clock().UtcNow();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &utc);
-  return text;
+  return engine::json::FormatUtcDateTime(now);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_decimal.h"
 #include "engine/core/scene.h"
 #include "engine/io/uri.h"
 #include "game/model/enums.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
-#include "game/shell/decimal_text.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/system_message_seam.h"
 #include "platform/deep_links/deep_link_source.h"
@@ -131,7 +131,7 @@ void DeepLinksManager::OpenStore(std::string_view store_id) {
 void DeepLinksManager::OpenFashionShow(std::string_view show_id) {
   if (show_id.empty()) return;
   if (IsHolding()) {
-    std::optional<int32_t> id = ParseDecimal<int32_t>(show_id);
+    std::optional<int32_t> id = engine::ParseDecimal<int32_t>(show_id);
     if (!id) {
       engine::LogWarning("deep link ignored: the show id is not a number");
       return;
@@ -151,7 +151,7 @@ void DeepLinksManager::HandleClearancePostRequest(std::string_view clearance_typ
   // Anyone can make a link, and these values go into an address sent with the player's token:
   // only the two types and decimal ids are taken.
   if ((clearance_type != "daily" && clearance_type != "weekly") ||
-      !ParseDecimal<int64_t>(referrer_id) || !ParseDecimal<int32_t>(item_id)) {
+      !engine::ParseDecimal<int64_t>(referrer_id) || !engine::ParseDecimal<int32_t>(item_id)) {
     engine::LogWarning(
         "clearance link ignored: unknown clearance type or an id that is not a number");
     return;

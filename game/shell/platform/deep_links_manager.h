@@ -10,7 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "game/net/requests/records.h"
+#include "game/net/records.h"
 
 namespace game::shell {
 

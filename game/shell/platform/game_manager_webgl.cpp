@@ -7,12 +7,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_decimal.h"
 #include "engine/core/scene.h"
 #include "engine/io/uri.h"
 #include "game/model/enums.h"
 #include "game/net/auth.h"
 #include "game/net/url_manager.h"
-#include "game/shell/decimal_text.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/deep_links_manager.h"
 #include "game/shell/platform/login_controller_link.h"
@@ -60,7 +60,7 @@ void LogForDeveloper(std::string_view prefix, const std::string& json) {
 }  // namespace
 
 void GameManager::SetUserId(const std::string& user_id) {
-  std::optional<int64_t> id = ParseDecimal<int64_t>(user_id);
+  std::optional<int64_t> id = engine::ParseDecimal<int64_t>(user_id);
   if (!id) {
     engine::LogWarning("SetUserId ignored a user id that is not a number");
     return;
@@ -111,14 +111,14 @@ void GameManager::SetGameLaunchStoreId(const std::string& store_id) {
 
 void GameManager::SetGameLaunchFashionShowId(const std::string& show_id) {
   engine::Log("once loaded, need to open " + show_id + " fashion show");
-  std::optional<int32_t> id = ParseDecimal<int32_t>(show_id);
+  std::optional<int32_t> id = engine::ParseDecimal<int32_t>(show_id);
   if (!id) return;
   if (DeepLinksManager* links = LaunchParameters()) links->gameLaunchFashionShowId = *id;
 }
 
 void GameManager::SetGameLaunchLookBookId(const std::string& look_book_id) {
   engine::Log("once loaded, need to open " + look_book_id + " look book entry");
-  std::optional<int32_t> id = ParseDecimal<int32_t>(look_book_id);
+  std::optional<int32_t> id = engine::ParseDecimal<int32_t>(look_book_id);
   if (!id) return;
   if (DeepLinksManager* links = LaunchParameters()) links->gameLaunchLookBookId = *id;
 }

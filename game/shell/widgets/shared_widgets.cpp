@@ -13,10 +13,10 @@
 #include "engine/ui/recycling_list.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
+#include "game/net/store_floor_link.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
 #include "game/shell/sound/sound_manager.h"
-#include "game/shell/store_seams.h"
 #include "game/shell/widgets/widget_seams.h"
 
 namespace game::shell {
@@ -105,7 +105,7 @@ void LookBookIconButton::OnDisable() {
 void LookBookIconButton::OnClick() {
   GameManager* manager = GameManager::Instance();
   if (!manager) return;
-  StoreGameObjectLink* store = StoreGameObjectLink::Instance();
+  net::StoreGameObjectLink* store = net::StoreGameObjectLink::Instance();
   manager->lookBookLaunchUserId =
       store && store->IsNeighborStore() ? net::Auth::StoreId() : net::Auth::UserId();
   ChangeScene(model::GameScene::LookBook);

@@ -6,13 +6,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_decimal.h"
 #include "engine/io/json/json.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/model/json_records.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
-#include "game/shell/decimal_text.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/item_preview.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
@@ -77,7 +77,7 @@ std::optional<std::vector<int32_t>> ClosetItemIds(std::string_view value) {
     if (!engine::json::ReadStrict(wrapped, list) || !list.items) return std::nullopt;
     return std::vector<int32_t>(list.items->begin(), list.items->end());
   }
-  std::optional<int32_t> id = ParseDecimal<int32_t>(value);
+  std::optional<int32_t> id = engine::ParseDecimal<int32_t>(value);
   if (!id) return std::nullopt;
   return std::vector<int32_t>{*id};
 }

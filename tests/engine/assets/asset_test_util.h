@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,29 +8,11 @@
 
 #include "engine/assets/bundle_format.h"
 #include "engine/gfx/texture.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::testing_assets {
 
-// A folder under the test temp dir, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillora-assets-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    path_ = made ? std::filesystem::path(made) : std::filesystem::path();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 inline Color32 PatternTexel(int x, int y, uint8_t seed) {
   return Color32(static_cast<uint8_t>(x * 10 + seed), static_cast<uint8_t>(y * 10), seed, 255);

@@ -12,12 +12,12 @@
 #include "engine/io/file_util.h"
 #include "engine/io/preference_store.h"
 #include "gtest/gtest.h"
-#include "tests/engine/io/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat info {};

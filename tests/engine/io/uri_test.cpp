@@ -66,9 +66,13 @@ TEST(UriTest, NormalisesAbsoluteAddresses) {
       {"  http://h/trimmed  ", "http://h/trimmed"},
       {"http://h/?", "http://h/?"},
       {"mailto:someone@example.com", "mailto:someone@example.com"},
+      // Without an authority, a path that comes to start with "//" must not become a host.
+      {"http:/a/..//b", "http:/.//b"},
+      {"http:/.//b", "http:/.//b"},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(NormalizeUri(in), std::optional<std::string>(out)) << in;
+    EXPECT_EQ(NormalizeUri(out), std::optional<std::string>(out)) << "again: " << out;
   }
   std::optional<Uri> uri = ParseUri("http://Host:81/p/q?x=1#frag");
   ASSERT_TRUE(uri);

@@ -8,7 +8,7 @@
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_demo_scene.h"
+#include "demo/ui_demo_scene.h"
 #include "tests/engine/ui/ui_world.h"
 
 namespace engine {

@@ -24,7 +24,7 @@
 #include "server/content/catalogue_plan.h"
 #include "server/content/content_generator.h"
 #include "server/content/layout/content_layout.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::avatar::testing {
 

@@ -27,8 +27,8 @@
 #include "game/shell/game_manager.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/game/net/net_test_support.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/net_world.h"
+#include "tests/support/shell_world.h"
 
 namespace game::e2e {
 

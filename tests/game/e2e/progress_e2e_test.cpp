@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/net/progress/progress_checker.h"
-#include "game/shell/store_seams.h"
+#include "game/net/store_floor_link.h"
 #include "tests/game/e2e/e2e_world.h"
 
 namespace game::e2e {
@@ -16,7 +16,7 @@ namespace {
 
 using net::Auth;
 
-class SoldItemsRecorder : public shell::StoreGameObjectLink {
+class SoldItemsRecorder : public net::StoreGameObjectLink {
  public:
   SoldItemsRecorder() { SetInstance(this); }
   ~SoldItemsRecorder() override { SetInstance(nullptr); }

@@ -9,7 +9,7 @@
 #include "game/net/net.h"
 #include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/store_seams.h"
+#include "game/net/store_floor_link.h"
 #include "server/lib/server.h"
 #include "tests/game/e2e/e2e_world.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using net::Auth;
 
-class RecordingStoreFloor : public shell::StoreGameObjectLink {
+class RecordingStoreFloor : public net::StoreGameObjectLink {
  public:
   RecordingStoreFloor() { SetInstance(this); }
   ~RecordingStoreFloor() override { SetInstance(nullptr); }

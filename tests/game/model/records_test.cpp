@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/json/date_time.h"
-#include "game/model/catalogue/catalogue.h"
 #include "game/model/error.h"
 #include "game/model/fashion_show.h"
 #include "game/model/json.h"
@@ -98,33 +97,6 @@ TEST(JsonAvatar, AsAvatarSharesItemListsAndDropsMakeup) {
   auto old_format = json_avatar.MakeupInOldFormat();
   ASSERT_TRUE(old_format.get("101"));
   EXPECT_EQ(*old_format.get("101")->get("2"), 99);
-}
-
-TEST(JsonItem, AsGameItemMapsFieldsAndDisplayTypes) {
-  auto json_item = FromJsonStrict<JsonItem>(
-      R"({"item_id": 7, "type_cd": 4, "category_id": 601, "item_name": "Bob", "status": 1,
-          "assets": [{"item_asset_id": 70, "display_type": "AP", "asset_piece_id": 101,
-                      "version_id": 2, "x_pos": 1.5, "y_pos": -2, "mobile_asset_version": 9},
-                     {"item_asset_id": 71, "display_type": "XY"}, {"item_asset_id": 72}]})");
-  auto item = json_item->AsGameItem();
-  EXPECT_EQ(item->Id, 7);
-  EXPECT_EQ(item->Name, "Bob");
-  EXPECT_EQ(item->Type, Item::ItemType::AvatarPart);
-  EXPECT_EQ(item->Category, 601);
-  EXPECT_EQ(item->Status, 0);  // other members keep their defaults
-  auto assets = item->Assets();
-  ASSERT_EQ(assets->size(), 3u);
-  EXPECT_EQ(assets->at(0)->DisplayType, ItemAsset::ItemAssetDisplayType::AP);
-  EXPECT_EQ(static_cast<int32_t>(assets->at(0)->PieceId), 101);
-  EXPECT_EQ(assets->at(0)->Version, 2);
-  EXPECT_FLOAT_EQ(assets->at(0)->OffsetX, 1.5f);
-  EXPECT_FLOAT_EQ(assets->at(0)->OffsetY, -2.f);
-  EXPECT_EQ(assets->at(0)->AssetVersion, 9u);
-  EXPECT_EQ(assets->at(1)->DisplayType, ItemAsset::ItemAssetDisplayType::SP);
-  EXPECT_EQ(assets->at(2)->DisplayType, ItemAsset::ItemAssetDisplayType::SP);
-  const std::pair<const char*, int16_t> codes[] = {{"ST", 0}, {"AP", 1}, {"SP", 2}, {"SR", 3},
-                                                   {"DR", 4}, {"RS", 5}, {"st", 2}, {"", 2}};
-  for (const auto& [text, code] : codes) EXPECT_EQ(JsonItemAsset::DisplayTypeCode(text), code);
 }
 
 TEST(FbUser, IdAsNumberOrDecimalText) {

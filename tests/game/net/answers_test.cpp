@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/net/net.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::net {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::net {
 namespace {

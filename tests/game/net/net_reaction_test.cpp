@@ -8,7 +8,7 @@
 #include "engine/http/http_request.h"
 #include "game/net/answers.h"
 #include "game/net/net.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::net {
 namespace {

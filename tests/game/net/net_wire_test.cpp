@@ -7,7 +7,7 @@
 #include "engine/http/http_form.h"
 #include "engine/http/http_request.h"
 #include "game/net/net.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::net {
 namespace {

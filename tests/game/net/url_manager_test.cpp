@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "game/net/settings.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::net {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/net/auth.h"
 #include "game/shell/shop_seams.h"
 #include "game/shell/store_seams.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 namespace {

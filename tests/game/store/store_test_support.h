@@ -12,7 +12,7 @@
 #include "game/store/store_grid.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::store::testing {
 

@@ -1,4 +1,4 @@
-#include "engine/anim/alpha_bindings.h"
+#include "engine/anim/bindings/alpha_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,26 @@ TEST_F(AlphaBindingsTest, FadeOfADestroyedGraphicStops) {
   GameObject::Destroy(image);
   EXPECT_FALSE(t.is_active());
   Frames(10);
+}
+
+TEST_F(AlphaBindingsTest, InstallingTwiceLeavesOneResolver) {
+  AddStandardAlphaResolvers();  // the game's start-up may run again after a log-out
+  int calls = 0;
+  static const char kKey = 0;
+  for (int i = 0; i < 2; ++i) {
+    AddAlphaResolver(
+        [&calls](GameObject&) {
+          ++calls;
+          return AlphaTarget{};
+        },
+        &kKey);
+  }
+  GameObject* bare = GameObject::Create("bare");
+  EXPECT_FALSE(ResolveAlphaTarget(*bare));
+  EXPECT_EQ(calls, 1);
+  GameObject* icon = GameObject::Create("icon");
+  icon->AddComponent<Image>();
+  EXPECT_TRUE(ResolveAlphaTarget(*icon));
 }
 
 }  // namespace

@@ -58,4 +58,18 @@ TEST(UtcDateTime, ExactFormatOnly) {
   EXPECT_FALSE(engine::json::ParseUtcDateTime("2024-3-01 10:00:00"));
 }
 
+TEST(UtcDateTime, FormatsWholeSecondsAndReadsBack) {
+  const std::pair<TimePoint, const char*> cases[] = {
+      {At(2024, 3, 1, 10, 5, 9), "2024-03-01 10:05:09"},
+      {At(2024, 3, 1, 10, 5, 9) + std::chrono::milliseconds(999), "2024-03-01 10:05:09"},
+      {At(1969, 12, 31, 23, 59, 59) + std::chrono::milliseconds(500), "1969-12-31 23:59:59"},
+      {At(2000, 2, 29, 0, 0, 0), "2000-02-29 00:00:00"},
+  };
+  for (const auto& [time, text] : cases) {
+    EXPECT_EQ(engine::json::FormatUtcDateTime(time), text);
+    EXPECT_EQ(engine::json::ParseUtcDateTime(text),
+              std::chrono::floor<std::chrono::seconds>(time));
+  }
+}
+
 }  // namespace

@@ -11,10 +11,10 @@
 #include "engine/core/log.h"
 #include "engine/time/clocks.h"
 #include "game/net/auth.h"
+#include "game/net/store_floor_link.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/store_seams.h"
-#include "tests/game/net/net_test_support.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/net_world.h"
+#include "tests/support/shell_world.h"
 
 namespace game::net {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using engine::FakeHttpAnswer;
 using model::GameResourceType;
 
-class FakeStoreFloor : public shell::StoreGameObjectLink {
+class FakeStoreFloor : public net::StoreGameObjectLink {
  public:
   FakeStoreFloor() { SetInstance(this); }
   ~FakeStoreFloor() override { SetInstance(nullptr); }

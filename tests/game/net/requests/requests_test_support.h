@@ -11,8 +11,8 @@
 #include "engine/http/fake_http_transport.h"
 #include "game/model/json.h"
 #include "game/net/answers.h"
-#include "game/net/requests/game_records_link.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/fake_game_records.h"
+#include "tests/support/net_world.h"
 
 namespace game::net::testing {
 

@@ -15,9 +15,9 @@
 #include "engine/io/uri.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
-#include "game/net/requests/game_records_link.h"
 #include "game/net/requests/lobby_link.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/fake_game_records.h"
+#include "tests/support/net_world.h"
 
 namespace game::net::ops_testing {
 

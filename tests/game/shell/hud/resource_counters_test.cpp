@@ -12,8 +12,8 @@
 #include "engine/input/screen.h"
 #include "engine/ui/graphic.h"
 #include "game/shell/shop_seams.h"
-#include "tests/game/shell/shell_test_support.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 

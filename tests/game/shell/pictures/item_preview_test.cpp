@@ -15,7 +15,7 @@
 #include "game/net/url_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/pictures/remote_image.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 namespace {

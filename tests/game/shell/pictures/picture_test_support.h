@@ -33,8 +33,8 @@
 #include "game/shell/pictures/remote_image.h"
 #include "server/content/content_generator.h"
 #include "server/lib/server.h"
-#include "tests/game/net/net_test_support.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/net_world.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell::testing {
 

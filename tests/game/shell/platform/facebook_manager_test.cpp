@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/time/clocks.h"
 #include "game/net/auth.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/analytics/analytics_service.h"
 #include "platform/deep_links/deep_link_source.h"
 #include "platform/web_page/host_page.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/net/settings.h"
 #include "game/shell/platform/system_message_seam.h"
 #include "platform/deep_links/deep_link_source.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell::testing {
 

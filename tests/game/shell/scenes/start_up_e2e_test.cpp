@@ -24,7 +24,7 @@
 #include "game/shell/scenes/shell_scenes.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
 
 namespace game::shell {

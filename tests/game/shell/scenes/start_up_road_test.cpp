@@ -38,8 +38,8 @@
 #include "platform/social/social_network_sdk.h"
 #include "platform/web_page/host_page.h"
 #include "tests/game/model/catalogue/fixtures.h"
-#include "tests/game/net/net_test_support.h"
 #include "tests/game/net/requests/requests_test_support.h"
+#include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
 
 namespace game::shell {

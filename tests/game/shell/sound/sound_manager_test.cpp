@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/io/preference_store.h"
 #include "game/net/auth.h"
-#include "tests/game/net/net_test_support.h"
+#include "tests/support/net_world.h"
 
 namespace game::shell {
 namespace {

@@ -13,12 +13,12 @@
 #include "engine/ui/immediate_gui.h"
 #include "engine/ui/rect_transform.h"
 #include "game/net/auth.h"
+#include "game/net/store_floor_link.h"
 #include "game/shell/shop_seams.h"
-#include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/widgets/widget_seams.h"
-#include "tests/game/shell/shell_test_support.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell {
 namespace {
@@ -88,7 +88,7 @@ TEST_F(SharedWidgetsTest, ATransitionToHomeResetsTheFloorOthersLeaveIt) {
   }
 }
 
-class NeighbourStore : public StoreGameObjectLink {
+class NeighbourStore : public net::StoreGameObjectLink {
  public:
   bool EditMode() const override { return false; }
   void RemoveSoldItems(const model::Shared<model::List<int64_t>>&) override {}
@@ -103,9 +103,9 @@ TEST_F(SharedWidgetsTest, TheLookBookOpensTheVisitedNeighboursElseTheOwn) {
   ASSERT_TRUE(player_.Tap(PathOf(button)));
   EXPECT_EQ(world_.manager->lookBookLaunchUserId, net::Auth::UserId());
   NeighbourStore neighbour;
-  StoreGameObjectLink::SetInstance(&neighbour);
+  net::StoreGameObjectLink::SetInstance(&neighbour);
   ASSERT_TRUE(player_.Tap(PathOf(button)));
-  StoreGameObjectLink::SetInstance(nullptr);
+  net::StoreGameObjectLink::SetInstance(nullptr);
   EXPECT_EQ(world_.manager->lookBookLaunchUserId, 77);
   EXPECT_EQ(world_.scene_controls.LoadedScenes(),
             (std::vector<std::string>{"LookBook", "LookBook"}));

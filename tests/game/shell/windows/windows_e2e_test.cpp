@@ -33,8 +33,8 @@
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
 #include "server/lib/world.h"
-#include "tests/game/net/net_test_support.h"
 #include "tests/game/shell/windows/windows_test_support.h"
+#include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
 
 namespace game::shell {

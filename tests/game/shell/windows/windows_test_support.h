@@ -32,8 +32,8 @@
 #include "game/shell/windows/persistent_windows.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shell/windows/quillora_popup_window.h"
-#include "tests/game/shell/shell_test_support.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/shell_world.h"
 
 namespace game::shell::testing {
 

@@ -1,0 +1,27 @@
+// What the progress poll uses of the store scenes. The store floor component of a loaded home,
+// mall or neighbour store registers itself here while it lives.
+#pragma once
+
+#include <cstdint>
+
+#include "game/model/shared.h"
+
+namespace game::net {
+
+class StoreGameObjectLink {
+ public:
+  virtual ~StoreGameObjectLink() = default;
+
+  // True while the player edits the store floor.
+  virtual bool EditMode() const = 0;
+  // Takes the sold goods off the shown floor; an id the store does not offer is skipped.
+  virtual void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) = 0;
+  // True in a neighbour's store.
+  virtual bool IsNeighborStore() const { return false; }
+
+  // The store floor of the loaded store scene; none when no store scene is loaded.
+  static StoreGameObjectLink* Instance();
+  static void SetInstance(StoreGameObjectLink* store_floor);
+};
+
+}  // namespace game::net
