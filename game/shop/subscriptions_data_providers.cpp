@@ -40,11 +40,13 @@ void InvokeProductPurchased() {
 engine::Routine ReadSubscriptions(std::shared_ptr<net::Net> net, SubscriptionsCallback on_done,
                                   std::shared_ptr<model::Subscriptions>* kept) {
   auto answer = std::make_shared<std::shared_ptr<model::Subscriptions>>();
-  co_await net->RequestUsersSubscriptions(
+  // Made before the await: GCC 12 destroys temporaries of a co_await expression twice.
+  engine::Routine read = net->RequestUsersSubscriptions(
       [answer](std::shared_ptr<model::Subscriptions> subscriptions) {
         *answer = std::move(subscriptions);
       },
       [] {});
+  co_await read;
   std::shared_ptr<model::Subscriptions> record =
       *answer ? *answer : std::make_shared<model::Subscriptions>();
   if (kept) *kept = record;
@@ -64,7 +66,8 @@ SubscriptionsDataProviderAndroid::SubscriptionsDataProviderAndroid()
 
 engine::Routine SubscriptionsDataProviderAndroid::GetActualSubscriptions(
     SubscriptionsCallback on_done) {
-  co_await ReadSubscriptions(net_, std::move(on_done), &_subscriptions);
+  engine::Routine read = ReadSubscriptions(net_, std::move(on_done), &_subscriptions);
+  co_await read;
 }
 
 engine::Routine SubscriptionsDataProviderAndroid::CreateSubscription(std::string package) {
@@ -104,8 +107,9 @@ engine::Routine SubscriptionsDataProviderAndroid::CancelSubscription(std::string
     engine::Log("Warning. CancelSubscription called on non Android device");
     co_return;
   }
-  co_await net_->RequestCancelGoogleSubscription(
+  engine::Routine cancel = net_->RequestCancelGoogleSubscription(
       [] { InvokeProductPurchased(); }, [] { engine::Log("Failed to cancel subscription"); });
+  co_await cancel;
 }
 
 engine::Routine SubscriptionsDataProviderAndroid::ReactivateSubscription(
@@ -126,7 +130,8 @@ std::string WebglSubscriptionsDataProvider::Product(const std::string& package) 
 
 engine::Routine WebglSubscriptionsDataProvider::GetActualSubscriptions(
     SubscriptionsCallback on_done) {
-  co_await ReadSubscriptions(net_, std::move(on_done), nullptr);
+  engine::Routine read = ReadSubscriptions(net_, std::move(on_done), nullptr);
+  co_await read;
 }
 
 engine::Routine WebglSubscriptionsDataProvider::CreateSubscription(std::string package) {

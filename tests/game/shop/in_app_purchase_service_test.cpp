@@ -12,56 +12,14 @@
 #include "engine/core/log.h"
 #include "game/shop/shop_seams_install.h"
 #include "platform/purchases/purchase_store.h"
-#include "tests/game/shell/shell_test_support.h"
+#include "tests/game/shop/shop_test_support.h"
 
 namespace game::shop {
 namespace {
 
 using platform::PurchaseFailureReason;
 using platform::PurchaseOutcome;
-
-class PurchaseWorld : public shell::testing::ShellWorld {
- public:
-  explicit PurchaseWorld(platform::LocalPurchaseStoreConfig config = Config("android"))
-      : store(std::move(config)), scope(&store) {
-    engine::GameObject* object = engine::GameObject::Create("InAppPurchaseService");
-    service = object->AddComponent<InAppPurchaseService>();
-    service->report = [this](const std::string& txn, const std::string& product,
-                             const std::string& receipt) {
-      reports.push_back({txn, product, receipt});
-      bool verdict = verdicts.empty() ? true : verdicts.front();
-      if (!verdicts.empty()) verdicts.pop_front();
-      return verdict;
-    };
-    service->refresh_user = [this] { ++refreshes; };
-    service->ProductPurchased.Subscribe([this] { ++purchased; });
-    service->PurchaseFailed.Subscribe([this] { ++failed; });
-  }
-  static platform::LocalPurchaseStoreConfig Config(const char* platform) {
-    platform::LocalPurchaseStoreConfig config;
-    config.platform = platform;
-    config.receipt_key = "test-key";
-    return config;
-  }
-  bool Initialize() {
-    Tick(4);
-    return service->IsPurchasingInitialized();
-  }
-
-  struct Report {
-    std::string transaction;
-    std::string product;
-    std::string receipt;
-  };
-  platform::LocalPurchaseStore store;
-  platform::ScopedPurchaseStore scope;
-  InAppPurchaseService* service = nullptr;
-  std::vector<Report> reports;
-  std::deque<bool> verdicts;
-  int refreshes = 0;
-  int purchased = 0;
-  int failed = 0;
-};
+using testing::PurchaseWorld;
 
 TEST(InAppPurchaseServiceTest, StartsInProductionAndRegistersConsumablesThenSubscriptions) {
   InstallShopSeams();
