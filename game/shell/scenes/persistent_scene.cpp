@@ -16,6 +16,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/windows/persistent_windows.h"
 
 namespace game::shell {
 
@@ -70,6 +71,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   AddPlatformHooks(*root);
   AddSoundManager();
   ui::EnsureEventSystem();
+  AddPersistentWindows();
   BuildSceneControls(options.fade_duration);
 }
 
