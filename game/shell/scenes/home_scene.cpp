@@ -13,6 +13,7 @@
 #include "game/shell/hud/resource_counters.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shop/shop_scene.h"
 
 namespace game::shell {
 
@@ -76,6 +77,7 @@ void BuildHomeScene() {
     counters->rows.emplace_back(name, row);
     y -= 52;
   }
+  shop::AddHomeShopButtons(top);
   // Back to the log-in choices, where another way of logging in is offered.
   engine::Button* log_out =
       ui::CaptionedButton(top, "LogOutButton", "Log out", ui::SecondaryButton(),

@@ -17,6 +17,8 @@
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/windows/persistent_windows.h"
+#include "game/shop/shop_scene.h"
+#include "game/shop/shop_seams_install.h"
 
 namespace game::shell {
 
@@ -61,6 +63,8 @@ void BuildSceneControls(float fade_duration) {
 }
 
 void BuildPersistent(const ShellSceneOptions& options) {
+  // The product list is made first of the run-long object's records.
+  shop::InstallShopSeams();
   engine::GameObject* root = engine::GameObject::Create("GameManager");
   GameManager* manager = root->AddComponent<GameManager>();
   manager->catalogue_options.cache_folder = options.catalogue_cache_folder;
@@ -71,7 +75,8 @@ void BuildPersistent(const ShellSceneOptions& options) {
   AddPlatformHooks(*root);
   AddSoundManager();
   ui::EnsureEventSystem();
-  AddPersistentWindows();
+  PersistentWindows windows = AddPersistentWindows();
+  shop::AddShop(windows.popups);
   BuildSceneControls(options.fade_duration);
 }
 
