@@ -90,14 +90,12 @@ Response UserSubscriptions(Server& s, Request& r) {
 
 Response CancelGoogleSubscription(Server& s, Request& r) {
   model::User& user = *s.world().FindUser(*ParseId(r.captures["userId"]));
-  // Renewal stops; the tier runs to its end date.
+  user.IsVip = false;
+  // The kept play-store record stops renewing.
   auto& kept = s.world().state().subscriptions;
   if (auto record = kept.find(user.Info->user_id);
       record != kept.end() && record->second && record->second->google) {
     record->second->google->autoRenewing = 0;
-    record->second->google->cancelReason = 0;
-  } else {
-    user.IsVip = false;
   }
   return Changed();
 }
