@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/graphics.h"
@@ -115,6 +116,10 @@ TEST_F(ShopEndToEndTest, CreditsSpinsClubAndAnAdThroughTheScreens) {
       engine, &graphics,
       {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }});
   engine::Screen::Set(1280, 720, 100);
+  // The generated pack and counter pictures.
+  std::filesystem::path pictures =
+      std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client";
+  if (std::filesystem::exists(pictures)) engine::Resources::Mount(pictures);
   sdk.SetAppId(net::Settings::Config().default_app_id);
   shell::LoginController::ResetRunState();
   net::UrlManager::ResetInstance();
