@@ -13,9 +13,14 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Pictures: PNG and JPEG only, each with its own long-fuzzed decoder.
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
 # RapidJSON and stb are found by header; Debian's libstb carries the
 # implementations, so we link it instead of defining STB_*_IMPLEMENTATION.
+# The client uses stb only for fonts (stb_truetype); pictures go through
+# libspng and TurboJPEG.
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 add_library(q_rapidjson INTERFACE)
 target_include_directories(q_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})

@@ -15,7 +15,8 @@ void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
   std::cerr << "usage: quillora-server [--port N] [--seed N] [--state FILE] [--content DIR]\n"
-               "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY\n";
+               "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY,\n"
+               "  QUILLORA_APPLE_PUBLIC_KEY, QUILLORA_APPLE_AUDIENCE\n";
   return 2;
 }
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   }
   if (const char* tool = std::getenv("QUILLORA_TOOL_TOKEN")) options.tool_token = tool;
   if (const char* key = std::getenv("QUILLORA_RECEIPT_KEY")) options.receipt_key = key;
+  if (const char* key = std::getenv("QUILLORA_APPLE_PUBLIC_KEY")) options.apple_public_key = key;
+  if (const char* app = std::getenv("QUILLORA_APPLE_AUDIENCE")) options.apple_audience = app;
 
   server::Server server(options);
   std::string error;

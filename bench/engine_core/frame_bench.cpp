@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/routine/routine.h"
 
 namespace {
@@ -87,6 +88,61 @@ void BM_FrameComponentsAndRoutines(benchmark::State& state) {
   ReportPer(state, "per_component_plus_resume", kCount);
 }
 BENCHMARK(BM_FrameComponentsAndRoutines);
+
+// Many objects made and destroyed in one frame (a list rebuilt, a scene torn down): the
+// freeing must stay linear in their number.
+void BM_MakeAndDestroyInOneFrame(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool under_one_parent = state.range(1) != 0;
+  engine::Engine engine;
+  engine::Transform* parent =
+      under_one_parent ? &engine::GameObject::Create("list")->transform() : nullptr;
+  std::vector<engine::GameObject*> made(static_cast<size_t>(count));
+  for (auto _ : state) {
+    for (auto& object : made) {
+      object = engine::GameObject::Create("o", parent);
+      object->AddComponent<Spinner>();
+    }
+    for (engine::GameObject* object : made) engine::GameObject::Destroy(object);
+    engine.Tick(1.0f / 60);
+  }
+  state.SetComplexityN(count);
+  ReportPer(state, "per_object", count);
+}
+BENCHMARK(BM_MakeAndDestroyInOneFrame)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"objects", "one_parent"})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// N objects each owning M routines, all destroyed in one frame: stopping an owner's
+// routines must not scan every routine of the engine.
+void BM_DestroyOwnersOfRoutines(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const int routines = static_cast<int>(state.range(1));
+  engine::Engine engine;
+  int counter = 0;
+  std::vector<engine::GameObject*> made(static_cast<size_t>(objects));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto& object : made) {
+      object = engine::GameObject::Create("o");
+      Spinner* s = object->AddComponent<Spinner>();
+      for (int r = 0; r < routines; ++r) s->StartRoutine(Loop(&counter));
+    }
+    state.ResumeTiming();
+    for (engine::GameObject* object : made) engine::GameObject::Destroy(object);
+    engine.Tick(1.0f / 60);
+  }
+  benchmark::DoNotOptimize(counter);
+  state.SetComplexityN(static_cast<int64_t>(objects) * routines);
+  ReportPer(state, "per_routine", static_cast<int64_t>(objects) * routines);
+}
+BENCHMARK(BM_DestroyOwnersOfRoutines)
+    ->ArgsProduct({{1000, 10000}, {1, 4}})
+    ->ArgNames({"objects", "routines_each"})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

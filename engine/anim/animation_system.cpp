@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -51,9 +52,14 @@ AnimationSystem& AnimationSystem::Current() {
   }
   if (AnimationSystem* existing = Find(engine)) return *existing;
   auto system = std::make_shared<AnimationSystem>();
-  engine->AddSystem(FramePhase::kAnimation, [system, engine] {
-    system->Tick(engine->time().delta_time(), engine->time().unscaled_delta_time());
-  });
+  // Tweens are timed by the frame clock, as the routine waits are.
+  system->tweens().SetClock(&engine->time());
+  engine->AddSystem(
+      FramePhase::kAnimation,
+      [system, engine] {
+        system->Tick(engine->time().delta_time(), engine->time().unscaled_delta_time());
+      },
+      "animation");
   Bindings().push_back({engine, system});
   return *system;
 }
@@ -69,7 +75,11 @@ void AnimationSystem::Tick(float delta_seconds, float unscaled_delta_seconds) {
   for (size_t i = 0; i < count && i < animators_.size(); ++i) {
     Animator* animator = animators_[i].get();
     if (!animator || !animator->is_active_and_enabled()) continue;
-    animator->Advance(animator->unscaled_time() ? unscaled_delta_seconds : delta_seconds);
+    GuardedCall(
+        [animator] { return "Animator of '" + animator->name() + "'"; },
+        [&] {
+          animator->Advance(animator->unscaled_time() ? unscaled_delta_seconds : delta_seconds);
+        });
   }
   tweens_.Update(delta_seconds, unscaled_delta_seconds);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 
 namespace engine {
 
@@ -55,7 +56,7 @@ bool MessageHandlers::Invoke(std::string_view name, int argument) {
     called = true;
     // Keep the callable alive even if the handler unregisters itself.
     Handler handler = e->handler;
-    handler(argument);
+    GuardedCall([&e] { return "Message handler \"" + e->name + "\""; }, [&] { handler(argument); });
   }
   return called;
 }

@@ -28,7 +28,8 @@ class MessageHandlers : public Component {
   bool Has(std::string_view name) const;
 
   // Calls every live handler of that name in registration order (over a snapshot:
-  // a handler may register, unregister or destroy). False when none was called.
+  // a handler may register, unregister or destroy). One that throws is logged and the
+  // others still run. False when none was called.
   bool Invoke(std::string_view name, int argument = 0);
 
   // The object's handler table, added on first use.

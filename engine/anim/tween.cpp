@@ -7,6 +7,7 @@
 #include "engine/anim/message_handlers.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 
@@ -38,10 +39,13 @@ struct TweenState {
   Ref<GameObject> message_receiver;
   std::string message;
 
-  // Into the current pass: its delay waited, then its run. Kept apart so that a
-  // pass ends on exactly its duration however the frame times round.
-  float waited = 0;
-  float run = 0;
+  // Timed like the routine waits: on the runner's clock (the engine's frame clock), the
+  // current pass (its delay, then its run) began at pass_start and ends once the clock
+  // reaches pass_start + delay + duration, so a tween and a wait of the same length
+  // started together end in the same frame at any frame rate.
+  TweenRunner* runner = nullptr;
+  double pass_start = 0;
+  double paused_at = 0;
   int pass = 0;  // passes completed
   bool started = false;
   bool done = false;
@@ -61,9 +65,13 @@ using internal::TweenState;
 // A pass may end this many times in one update (a zero-length looping tween
 // otherwise spins for ever).
 constexpr int kMaxPassesPerUpdate = 64;
+constexpr float kJustBelowOne = 0.99999994f;
 
-float Mix(float a, float b, float f) { return a + (b - a) * f; }
-Vector3 Mix(Vector3 a, Vector3 b, float f) { return a + (b - a) * f; }
+// Exactly b at the end: a + (b - a) * 1 can miss it in single precision.
+float Mix(float a, float b, float f) { return f == 1.0f ? b : a + (b - a) * f; }
+Vector3 Mix(Vector3 a, Vector3 b, float f) {
+  return {Mix(a.x, b.x, f), Mix(a.y, b.y, f), Mix(a.z, b.z, f)};
+}
 Color Mix(Color a, Color b, float f) {
   return {Mix(a.r, b.r, f), Mix(a.g, b.g, f), Mix(a.b, b.b, f), Mix(a.a, b.a, f)};
 }
@@ -119,47 +127,35 @@ void Begin(TweenState& s) {
   if (s.begin) s.begin();
 }
 
-void Step(TweenState& s, float dt) {
+void Step(TweenState& s, double now) {
   if (s.done) return;
   if (!s.Alive()) {
     s.done = true;
     return;
   }
   if (s.paused) return;
-  float remaining = dt > 0 ? dt : 0;
   for (int passes = 0;;) {
-    float delay = (s.pass == 0 || s.delay_every_loop) ? s.delay : 0;
-    if (s.waited < delay) {
-      float need = delay - s.waited;
-      if (remaining < need) {
-        s.waited += remaining;
-        return;
-      }
-      remaining -= need;
-      s.waited = delay;
-    }
+    double delay = (s.pass == 0 || s.delay_every_loop) ? s.delay : 0;
+    double run_start = s.pass_start + delay;
     // A pass begins once time runs into it (an instant one at once).
-    if (remaining <= 0 && s.run <= 0 && s.duration > 0) return;
+    if (now < run_start || (now == run_start && s.duration > 0)) return;
     if (!s.started) {
       Begin(s);
       if (!Call(s, s.on_start)) return;
     }
-    float need = s.duration - s.run;
-    if (remaining >= need) {
-      remaining -= need;
-      s.run = s.duration;
-    } else {
-      s.run += remaining;
-      remaining = 0;
+    double pass_end = run_start + s.duration;
+    bool ends = now >= pass_end;
+    float progress = 1.0f;
+    if (!ends) {
+      // Short of the end, even where the ratio rounds up to 1 in single precision.
+      progress = std::min(static_cast<float>((now - run_start) / s.duration), kJustBelowOne);
     }
-    float progress = s.duration > 0 ? std::min(s.run / s.duration, 1.0f) : 1.0f;
     if (s.apply) s.apply(s, Fraction(s, progress), progress);
     if (!Call(s, s.on_step)) return;
-    if (progress < 1.0f) return;
+    if (!ends) return;
 
     ++s.pass;
-    s.waited = 0;
-    s.run = 0;
+    s.pass_start = pass_end;
     if (!Call(s, s.on_loop)) return;
     if (s.loops != kInfiniteLoops && s.pass >= s.loops) {
       Finish(s);
@@ -170,7 +166,7 @@ void Step(TweenState& s, float dt) {
       if (s.done || !s.Alive()) return;
     }
     // The next pass begins with the next update unless time is left over.
-    if (remaining <= 0 || ++passes >= kMaxPassesPerUpdate) return;
+    if (now <= pass_end || ++passes >= kMaxPassesPerUpdate) return;
   }
 }
 
@@ -207,7 +203,9 @@ int Tween::completed_loops() const {
 
 float Tween::elapsed() const {
   auto s = Lock();
-  return s ? s->waited + s->run : 0;
+  if (!s) return 0;
+  double now = s->paused ? s->paused_at : s->runner->Now(s->unscaled);
+  return static_cast<float>(std::max(now - s->pass_start, 0.0));
 }
 
 const std::string& Tween::id() const {
@@ -264,7 +262,13 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
-  if (auto s = Lock()) s->unscaled = unscaled;
+  auto s = Lock();
+  if (s && s->unscaled != unscaled) {
+    // Same time into the pass, on the other clock.
+    double into = s->runner->Now(s->unscaled) - s->pass_start;
+    s->unscaled = unscaled;
+    s->pass_start = s->runner->Now(unscaled) - into;
+  }
   return *this;
 }
 
@@ -298,11 +302,18 @@ Tween& Tween::OnCompleteMessage(GameObject* receiver, std::string handler) {
 }
 
 void Tween::Pause() {
-  if (auto s = Lock()) s->paused = true;
+  auto s = Lock();
+  if (!s || s->paused) return;
+  s->paused = true;
+  s->paused_at = s->runner->Now(s->unscaled);
 }
 
 void Tween::Play() {
-  if (auto s = Lock()) s->paused = false;
+  auto s = Lock();
+  if (!s || !s->paused) return;
+  s->paused = false;
+  // The time spent paused does not count.
+  s->pass_start += s->runner->Now(s->unscaled) - s->paused_at;
 }
 
 void Tween::Kill(bool complete) {
@@ -322,8 +333,15 @@ TweenRunner::~TweenRunner() = default;
 
 TweenRunner& TweenRunner::Current() { return AnimationSystem::Current().tweens(); }
 
+double TweenRunner::Now(bool unscaled) const {
+  if (clock_) return unscaled ? clock_->unscaled_time() : clock_->time();
+  return unscaled ? unscaled_time_ : time_;
+}
+
 Tween TweenRunner::Add(std::shared_ptr<TweenState> state) {
   state->serial = next_serial_++;
+  state->runner = this;
+  state->pass_start = Now(false);
   Tween handle{std::weak_ptr<TweenState>(state)};
   (updating_ ? added_ : tweens_).push_back(std::move(state));
   return handle;
@@ -564,10 +582,19 @@ size_t TweenRunner::active_count() const {
 
 void TweenRunner::Update(float delta_seconds, float unscaled_delta_seconds) {
   if (updating_) return;  // a callback stepping the runner again
+  // The same sums as the frame clock's, for a runner that has none.
+  time_ += delta_seconds > 0 ? delta_seconds : 0;
+  unscaled_time_ += unscaled_delta_seconds > 0 ? unscaled_delta_seconds : 0;
   updating_ = true;
+  const double now = Now(false);
+  const double unscaled_now = Now(true);
   for (size_t i = 0; i < tweens_.size(); ++i) {
     std::shared_ptr<TweenState> s = tweens_[i];  // survives a KillAll/clear in a callback
-    Step(*s, s->unscaled ? unscaled_delta_seconds : delta_seconds);
+    // A callback that throws ends its own tween only.
+    bool ok = GuardedCall(
+        [&s] { return s->id.empty() ? std::string("Tween") : "Tween \"" + s->id + "\""; },
+        [&] { Step(*s, s->unscaled ? unscaled_now : now); });
+    if (!ok) s->done = true;
   }
   updating_ = false;
   std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) { return s->done; });

@@ -17,6 +17,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class TweenRunner;
+class FrameClock;
 
 // How a tween with more than one pass plays them.
 enum class LoopType {
@@ -34,8 +35,12 @@ struct TweenState;
 // Handle to a tween. Setters return the handle for chaining and are meant to be
 // called right after the tween is made; a handle outliving its tween is inert.
 //
-// Timing: the delay runs before the first pass (or before every pass with
-// SetDelay(d, true)); the start value is read when the first pass begins. Each
+// Timing: tweens are timed by the frame clock from the moment they are made, the way
+// WaitForSeconds is: made during a frame, a tween first moves in the next one, and a pass
+// ends in the first frame whose clock reaches its start + delay + duration (so a tween
+// and a wait of the same length started together end in the same frame). The last step
+// of a pass sets its end value exactly. The delay runs before the first pass (or before
+// every pass with SetDelay(d, true)); the start value is read when the first pass begins. Each
 // update applies the value, then OnStep; the end of every pass calls OnLoop, the
 // end of the last pass then OnComplete and the completion message. An endless
 // restart or incremental loop calls OnComplete and the message after OnLoop at
@@ -128,7 +133,12 @@ class TweenRunner {
   bool IsTweening(const GameObject* target) const;
   size_t active_count() const;
 
+  // Steps every tween. With a clock (the engine's runner has the frame clock) tweens are
+  // timed by its times, as the routine waits are; without, by the sums of these deltas.
   void Update(float delta_seconds, float unscaled_delta_seconds);
+  void SetClock(const FrameClock* clock) { clock_ = clock; }
+  // Seconds on the scaled or the unscaled clock.
+  double Now(bool unscaled) const;
 
  private:
   Tween Add(std::shared_ptr<internal::TweenState> state);
@@ -137,6 +147,9 @@ class TweenRunner {
 
   std::vector<std::shared_ptr<internal::TweenState>> tweens_;
   std::vector<std::shared_ptr<internal::TweenState>> added_;
+  const FrameClock* clock_ = nullptr;
+  double time_ = 0;
+  double unscaled_time_ = 0;
   uint64_t next_serial_ = 1;
   bool updating_ = false;
 };

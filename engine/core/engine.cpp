@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -18,13 +20,34 @@ Engine* g_current = nullptr;
 // A throwing hook is logged and the frame goes on.
 template <class Fn>
 void Guarded(const Component* component, const char* hook, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    LogError(std::string(hook) + " of '" + component->name() + "' failed: " + e.what());
-  } catch (...) {
-    LogError(std::string(hook) + " of '" + component->name() + "' failed");
+  GuardedCall([component, hook] { return std::string(hook) + " of '" + component->name() + "'"; },
+              std::forward<Fn>(fn));
+}
+
+const char* PhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::kMainThreadQueue:
+      return "main-thread queue";
+    case FramePhase::kDeliveries:
+      return "deliveries";
+    case FramePhase::kInput:
+      return "input";
+    case FramePhase::kUpdate:
+      return "update";
+    case FramePhase::kRoutines:
+      return "routines";
+    case FramePhase::kAnimation:
+      return "animation";
+    case FramePhase::kLateUpdate:
+      return "late update";
+    case FramePhase::kRender:
+      return "render";
+    case FramePhase::kEndOfFrame:
+      return "end of frame";
+    case FramePhase::kDestroy:
+      return "destroy";
   }
+  return "frame";
 }
 
 }  // namespace
@@ -80,10 +103,10 @@ void Engine::SetMonotonicClock(std::shared_ptr<MonotonicClock> clock) {
   has_last_tick_ = false;
 }
 
-SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn) {
+SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn, std::string name) {
   SystemId id = next_system_id_++;
   systems_[static_cast<int>(phase)].push_back(
-      std::make_unique<System>(System{id, std::move(fn), false}));
+      std::make_unique<System>(System{id, std::move(fn), std::move(name), false}));
   return id;
 }
 
@@ -107,7 +130,15 @@ void Engine::RunSystems(FramePhase phase) {
       any_removed = true;
       continue;
     }
-    if (system.fn) system.fn();
+    if (system.fn) {
+      GuardedCall(
+          [&system, phase] {
+            return system.name.empty()
+                       ? std::string("A system of the ") + PhaseName(phase) + " phase"
+                       : "The " + system.name + " system";
+          },
+          system.fn);
+    }
     any_removed |= system.removed;
   }
   if (any_removed) {
@@ -135,6 +166,11 @@ void Engine::Tick(float delta_seconds) {
     return;
   }
   in_frame_ = true;
+  // Whatever escapes below, the next frame must not be refused.
+  ScopeExit end_frame([this] {
+    in_frame_ = false;
+    phase_ = FramePhase::kDestroy;
+  });
   clock_.BeginFrame(delta_seconds);
 
   phase_ = FramePhase::kMainThreadQueue;
@@ -142,7 +178,7 @@ void Engine::Tick(float delta_seconds) {
   RunSystems(FramePhase::kMainThreadQueue);
 
   RunSystems(FramePhase::kDeliveries);
-  scenes_.ProcessPending();
+  GuardedCall("A scene request", [this] { scenes_.ProcessPending(); });
 
   RunSystems(FramePhase::kInput);
 
@@ -171,7 +207,6 @@ void Engine::Tick(float delta_seconds) {
   phase_ = FramePhase::kDestroy;
   RunDestroys();
   RunSystems(FramePhase::kDestroy);
-  in_frame_ = false;
 }
 
 void Engine::RunStarts() {
@@ -249,6 +284,7 @@ void Engine::CancelInvokes(const Component* owner, std::string_view name, bool a
 }
 
 bool Engine::IsInvoking(const Component* owner, std::string_view name, bool any) const {
+  if (owner->is_destroyed()) return false;
   for (const auto& inv : invokes_) {
     if (!inv->cancelled && inv->owner == owner && (any || inv->name == name)) return true;
   }
@@ -262,7 +298,7 @@ GameObject* Engine::NewObject(std::string_view name, Transform* parent) {
   if (parent) {
     GameObject& parent_object = parent->game_object();
     object->transform_.parent_ = parent;
-    parent->children_.push_back(&object->transform_);
+    parent->AddChild(&object->transform_);
     object->scene_ = parent_object.scene_;
     object->active_in_hierarchy_ = parent_object.active_in_hierarchy_;
     if (parent_object.is_destroyed()) object->MarkTreeDestroyed();
@@ -374,9 +410,11 @@ void Engine::TeardownComponent(Component* c) {
   if (c->torn_down_) return;
   c->MarkDead();
   c->torn_down_ = true;
+  c->game_object_->has_torn_down_components_ = true;
   DisableIfEnabled(c);
   routines_.StopAll(c);
-  CancelInvokes(c, {}, true);
+  // Its Invokes are skipped from now on (the owner reads as destroyed) and dropped when it
+  // is freed: cancelling here would scan every Invoke for every component.
   if (c->awake_called_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
 }
 
@@ -399,7 +437,6 @@ void Engine::Teardown(GameObject* root) {
       c->MarkDead();
       DisableIfEnabled(c);
       routines_.StopAll(c);
-      CancelInvokes(c, {}, true);
     }
   }
   for (GameObject* object : tree) {
@@ -458,19 +495,34 @@ void Engine::FreeDestroyed() {
   std::erase_if(invokes_, [&freed](const std::unique_ptr<Invocation>& inv) {
     return inv->cancelled || freed(inv->owner);
   });
+  // The top of each freed tree is unlinked from what stays, one pass per parent and
+  // scene (erasing them one by one costs the square of their number).
+  std::vector<Transform*> parents;
+  std::vector<Scene*> scenes;
   for (const auto& object : objects_) {
     if (object->torn_down_) {
-      // Detach the top of each freed tree from what stays.
       Transform* parent = object->transform_.parent_;
       if (parent && !parent->game_object().torn_down_) {
-        parent->RemoveChild(&object->transform_);
+        if (!std::exchange(parent->dropping_children_, true)) parents.push_back(parent);
       } else if (!parent && object->scene_) {
-        object->scene_->RemoveRoot(object.get());
+        if (!std::exchange(object->scene_->dropping_roots_, true)) {
+          scenes.push_back(object->scene_);
+        }
       }
-    } else {
+    } else if (object->has_torn_down_components_) {
+      object->has_torn_down_components_ = false;
       std::erase_if(object->components_,
                     [](const std::unique_ptr<Component>& c) { return c->torn_down_; });
     }
+  }
+  auto freed_transform = [](const Transform* t) { return t->game_object().torn_down_; };
+  for (Transform* parent : parents) {
+    parent->dropping_children_ = false;
+    parent->DropChildren(freed_transform);
+  }
+  for (Scene* scene : scenes) {
+    scene->dropping_roots_ = false;
+    std::erase_if(scene->roots_, [](const GameObject* o) { return o->torn_down_; });
   }
   // Unique pointers moved out first so destructors that look at objects() see a sane list.
   std::vector<std::unique_ptr<GameObject>> dying;

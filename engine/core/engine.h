@@ -68,7 +68,8 @@ class Engine {
   static Engine* CurrentOrNull();
 
   // One frame with a fixed delta (tests: 1/32 s), or with the delta measured on
-  // the monotonic clock since the previous Tick (capped).
+  // the monotonic clock since the previous Tick (capped). What the frame calls may
+  // throw; it is logged and the frame goes on (engine/core/guard.h says how).
   void Tick(float delta_seconds);
   void Tick();
   FramePhase phase() const { return phase_; }
@@ -85,7 +86,8 @@ class Engine {
   void SetMonotonicClock(std::shared_ptr<MonotonicClock> clock);
   RoutineScheduler& routines() { return routines_; }
 
-  SystemId AddSystem(FramePhase phase, std::function<void()> fn);
+  // `name` is for the log line when fn throws (it is logged; the frame goes on).
+  SystemId AddSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
   void RemoveSystem(SystemId id);
 
   // A routine that belongs to no component (stopped only by StopRoutine or shutdown).
@@ -119,6 +121,7 @@ class Engine {
   struct System {
     SystemId id;
     std::function<void()> fn;
+    std::string name;
     bool removed = false;
   };
   struct Invocation {

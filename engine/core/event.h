@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/core/guard.h"
 
 namespace engine {
 
@@ -111,6 +114,17 @@ class Event {
     }
   }
   void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
+  // For events the frame raises: a listener that throws is logged as "<what> listener
+  // failed" and the others still run.
+  void RaiseGuarded(std::string_view what, Args... args) const {
+    std::shared_ptr<const List> list = state_->list;
+    if (!list) return;
+    for (const std::shared_ptr<Entry>& entry : *list) {
+      if (!entry->alive) continue;
+      GuardedCall([what] { return std::string(what) + " listener"; },
+                  [&] { entry->listener(args...); });
+    }
+  }
 
   size_t listener_count() const { return state_->list ? state_->list->size() : 0; }
   bool empty() const { return listener_count() == 0; }

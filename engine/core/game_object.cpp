@@ -35,16 +35,17 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MarkTreeDestroyed() {
   MarkDestroyed();
+  transform_.MarkDestroyed();
   for (auto& component : components_) {
     component->MarkDead();
     engine_.routines_.StopAll(component.get());
   }
-  for (Transform* child : transform_.children()) child->game_object().MarkTreeDestroyed();
+  for (Transform* child : transform_.children_) child->game_object().MarkTreeDestroyed();
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
   scene_ = scene;
-  for (Transform* child : transform_.children()) child->game_object().SetSceneRecursive(scene);
+  for (Transform* child : transform_.children_) child->game_object().SetSceneRecursive(scene);
 }
 
 void GameObject::Destroy(GameObject* object) {

@@ -166,6 +166,7 @@ class GameObject : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool torn_down_ = false;
+  bool has_torn_down_components_ = false;  // some wait to be freed (the object stays)
   uint64_t creation_index_;
   Scene* scene_ = nullptr;
   Transform transform_;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/core/guard.h"
 
 namespace engine {
 
@@ -23,17 +23,11 @@ size_t MainThreadQueue::Drain() {
   }
   draining_ = true;
   size_t count = running_.size();
-  for (auto& task : running_) {
-    try {
-      task();
-    } catch (const std::exception& e) {
-      LogError(std::string("Main-thread task failed: ") + e.what());
-    } catch (...) {
-      LogError("Main-thread task failed");
-    }
-  }
-  running_.clear();
-  draining_ = false;
+  ScopeExit done([this] {
+    running_.clear();
+    draining_ = false;
+  });
+  for (auto& task : running_) GuardedCall("Main-thread task", task);
   return count;
 }
 

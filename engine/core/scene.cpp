@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -46,13 +47,8 @@ Scene& SceneManager::Build(std::string_view name, bool is_boot) {
   {
     Engine::BuildScope scope(engine_);
     if (it != builders_.end() && it->second) {
-      try {
-        it->second(scene);
-      } catch (const std::exception& e) {
-        LogError("Scene '" + scene.name() + "' builder failed: " + e.what());
-      } catch (...) {
-        LogError("Scene '" + scene.name() + "' builder failed");
-      }
+      GuardedCall([&scene] { return "Scene '" + scene.name() + "' builder"; },
+                  [&] { it->second(scene); });
     }
   }
   building_ = previous;
@@ -70,7 +66,7 @@ Scene& SceneManager::LoadBoot(std::string_view name) {
   if (!IsRegistered(name)) LogWarning("Boot scene '" + std::string(name) + "' has no builder");
   boot_ = &Build(name, true);
   if (!active_ || active_->root_count() == 0) active_ = boot_;
-  scene_loaded.Raise(*boot_);
+  scene_loaded.RaiseGuarded("Scene loaded", *boot_);
   return *boot_;
 }
 
@@ -127,7 +123,7 @@ void SceneManager::ProcessPending() {
   Scene& scene = Build(op->scene_name, false);
   SetActiveScene(scene);
   Finish(*op, true);
-  scene_loaded.Raise(scene);
+  scene_loaded.RaiseGuarded("Scene loaded", scene);
 }
 
 void SceneManager::Unload(Scene& scene) {
@@ -145,8 +141,8 @@ void SceneManager::Unload(Scene& scene) {
   std::unique_ptr<Scene> owned = std::move(*it);
   scenes_.erase(it);
   unloaded_.push_back(std::move(owned));
-  scene_unloaded.Raise(scene);
-  if (was_active && active_) active_scene_changed.Raise(*active_);
+  scene_unloaded.RaiseGuarded("Scene unloaded", scene);
+  if (was_active && active_) active_scene_changed.RaiseGuarded("Active scene changed", *active_);
 }
 
 void SceneManager::UnloadAllNow() {
@@ -175,7 +171,7 @@ bool SceneManager::SetActiveScene(Scene& scene) {
   if (!scene.is_loaded()) return false;
   if (active_ == &scene) return true;
   active_ = &scene;
-  active_scene_changed.Raise(scene);
+  active_scene_changed.RaiseGuarded("Active scene changed", scene);
   return true;
 }
 

@@ -40,6 +40,7 @@ class Scene {
   std::string name_;
   bool is_boot_;
   bool loaded_ = false;
+  bool dropping_roots_ = false;  // queued for one pass while freeing
   std::vector<GameObject*> roots_;
 };
 

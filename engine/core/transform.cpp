@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -127,8 +128,12 @@ Transform* Transform::root() {
   return at;
 }
 
-Transform* Transform::GetChild(size_t index) const {
-  return index < children_.size() ? children_[index] : nullptr;
+Transform* ChildList::operator[](size_t index) const {
+  if (destroyed_ == 0) return index < all_.size() ? all_[index] : nullptr;
+  for (Transform* child : *this) {
+    if (index-- == 0) return child;
+  }
+  return nullptr;
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
@@ -138,7 +143,20 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
   return false;
 }
 
-void Transform::RemoveChild(Transform* child) { std::erase(children_, child); }
+void Transform::AddChild(Transform* child) {
+  children_.push_back(child);
+  if (child->destroyed_) ++destroyed_children_;
+}
+
+void Transform::RemoveChild(Transform* child) {
+  if (std::erase(children_, child) > 0 && child->destroyed_) --destroyed_children_;
+}
+
+void Transform::MarkDestroyed() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (parent_) ++parent_->destroyed_children_;
+}
 
 void Transform::SetParent(Transform* parent, bool world_position_stays) {
   if (parent == parent_) return;
@@ -159,7 +177,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
   }
   parent_ = parent;
   if (parent_) {
-    parent_->children_.push_back(this);
+    parent_->AddChild(this);
     Scene* parent_scene = parent_->game_object_.scene_;
     if (parent_scene != scene) object.SetSceneRecursive(parent_scene);
     // A child of a destroyed object goes with it.
@@ -181,30 +199,46 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
   object.engine_.RefreshActive(object);
 }
 
-int Transform::sibling_index() const {
-  const std::vector<Transform*>* list = parent_ ? &parent_->children_ : nullptr;
-  if (list) {
-    auto it = std::find(list->begin(), list->end(), this);
-    return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+namespace {
+
+bool Gone(const Transform* t) { return t->game_object().is_destroyed(); }
+bool Gone(const GameObject* o) { return o->is_destroyed(); }
+
+// Position of `item` among the live entries of `list` (destroyed ones are not counted).
+template <class T>
+int LiveIndex(const std::vector<T*>& list, const T* item) {
+  int index = 0;
+  for (const T* entry : list) {
+    if (entry == item) return index;
+    if (!Gone(entry)) ++index;
   }
-  Scene* scene = game_object_.scene_;
-  if (!scene) return 0;
-  auto it = std::find(scene->roots_.begin(), scene->roots_.end(), &game_object_);
-  return it == scene->roots_.end() ? 0 : static_cast<int>(it - scene->roots_.begin());
+  return 0;
 }
 
-namespace {
+// Moves `item` to be the index-th live entry.
 template <class T>
 void MoveTo(std::vector<T*>& list, T* item, int index) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it == list.end()) return;
   list.erase(it);
-  int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + clamped, item);
+  auto at = list.begin();
+  for (int live = 0; at != list.end(); ++at) {
+    if (Gone(*at)) continue;
+    if (live++ == index) break;
+  }
+  list.insert(at, item);
 }
+
 }  // namespace
 
+int Transform::sibling_index() const {
+  if (parent_) return LiveIndex(parent_->children_, this);
+  Scene* scene = game_object_.scene_;
+  return scene ? LiveIndex(scene->roots_, &game_object_) : 0;
+}
+
 void Transform::SetSiblingIndex(int index) {
+  index = std::max(index, 0);
   if (parent_) {
     MoveTo(parent_->children_, this, index);
   } else if (Scene* scene = game_object_.scene_) {
@@ -212,11 +246,7 @@ void Transform::SetSiblingIndex(int index) {
   }
 }
 
-void Transform::SetAsLastSibling() {
-  size_t count = parent_ ? parent_->children_.size()
-                         : (game_object_.scene_ ? game_object_.scene_->roots_.size() : 0);
-  SetSiblingIndex(static_cast<int>(count));
-}
+void Transform::SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
 Transform* Transform::Find(std::string_view path) const {
   const Transform* at = this;
@@ -226,7 +256,7 @@ Transform* Transform::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty()) continue;
     const Transform* next = nullptr;
-    for (const Transform* child : at->children_) {
+    for (const Transform* child : at->children()) {
       if (child->game_object_.name() == part) {
         next = child;
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,56 @@ struct Affine {
   static Affine Local(Vector3 position, float rotation_degrees, Vector3 scale);
 };
 
+class Transform;
+
+// A view of a transform's children that leaves out the ones destroyed this frame (they
+// stay linked until the end of the frame, but no walk or look-up sees them).
+class ChildList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Transform*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Transform* const*;
+    using reference = Transform* const&;
+
+    iterator() = default;
+    iterator(Transform* const* at, Transform* const* end) : at_(at), end_(end) { Skip(); }
+    reference operator*() const { return *at_; }
+    iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    inline void Skip();
+    Transform* const* at_ = nullptr;
+    Transform* const* end_ = nullptr;
+  };
+  using const_iterator = iterator;
+  using value_type = Transform*;
+
+  ChildList(const std::vector<Transform*>& all, size_t destroyed)
+      : all_(all), destroyed_(destroyed) {}
+  iterator begin() const { return {all_.data(), all_.data() + all_.size()}; }
+  iterator end() const { return {all_.data() + all_.size(), all_.data() + all_.size()}; }
+  size_t size() const { return all_.size() - destroyed_; }
+  bool empty() const { return size() == 0; }
+  Transform* operator[](size_t index) const;  // nullptr past the end
+
+ private:
+  const std::vector<Transform*>& all_;
+  size_t destroyed_;
+};
+
 // Part of every GameObject: parent, children and placement.
 class Transform {
  public:
@@ -40,9 +91,10 @@ class Transform {
   // Refuses (logs) a parent below itself. Moves the object to the parent's scene.
   void SetParent(Transform* parent, bool world_position_stays = true);
   Transform* root();
-  size_t child_count() const { return children_.size(); }
-  Transform* GetChild(size_t index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  // Children, their count and indices leave out the ones destroyed this frame.
+  size_t child_count() const { return children_.size() - destroyed_children_; }
+  Transform* GetChild(size_t index) const { return children()[index]; }
+  ChildList children() const { return ChildList(children_, destroyed_children_); }
   int sibling_index() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -77,14 +129,33 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class ChildList;
+  friend class ChildList::iterator;
+  void AddChild(Transform* child);
   void RemoveChild(Transform* child);
+  // Marks it destroyed for the walks of its parent (once).
+  void MarkDestroyed();
+  // Unlinks the children that are freed now, in one pass.
+  template <class Freed>
+  void DropChildren(Freed freed) {
+    std::erase_if(children_, freed);
+    destroyed_children_ = 0;
+    for (const Transform* child : children_) destroyed_children_ += child->destroyed_ ? 1 : 0;
+  }
 
   GameObject& game_object_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  std::vector<Transform*> children_;  // destroyed ones too, until they are freed
+  size_t destroyed_children_ = 0;
+  bool destroyed_ = false;
+  bool dropping_children_ = false;  // queued for DropChildren while freeing
   Vector3 local_position_;
   Vector3 local_scale_{1, 1, 1};
   float local_rotation_ = 0;
 };
+
+inline void ChildList::iterator::Skip() {
+  while (at_ != end_ && (*at_)->destroyed_) ++at_;
+}
 
 }  // namespace engine

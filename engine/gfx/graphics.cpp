@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/guard.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/rasteriser.h"
 
@@ -14,7 +15,8 @@ Graphics* current_graphics = nullptr;
 Graphics::Graphics(Engine& engine, GraphicsOptions options)
     : engine_(engine), options_(options), previous_(current_graphics) {
   current_graphics = this;
-  system_id_ = engine_.AddSystem(FramePhase::kRender, [this] { RenderFrame(); });
+  system_id_ = engine_.AddSystem(
+      FramePhase::kRender, [this] { RenderFrame(); }, "render");
 }
 
 Graphics::~Graphics() {
@@ -64,7 +66,7 @@ void Graphics::BuildDrawList(DrawList& list) {
   // A builder may add or remove overlays; run over a copy.
   std::vector<Overlay> overlays = overlays_;
   for (const Overlay& overlay : overlays) {
-    if (overlay.builder) overlay.builder(list);
+    if (overlay.builder) GuardedCall("A render overlay", [&] { overlay.builder(list); });
   }
 }
 
@@ -86,7 +88,7 @@ void Graphics::RenderFrame() {
   Rasteriser::RenderTargets(draw_list_);
   if (options_.rasterise_screen) RasteriseScreenNow();
   ++frames_rendered_;
-  frame_ready.Raise(draw_list_);
+  frame_ready.RaiseGuarded("Frame ready", draw_list_);
 }
 
 }  // namespace engine

@@ -1,14 +1,12 @@
 #include "engine/gfx/texture.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/gfx/image_codec.h"
 
 namespace engine {
 namespace {
@@ -28,8 +26,9 @@ bool CheckImage(std::span<const uint8_t> bytes, const ImageLimits& limits, int* 
     LogWarning("Texture2D: no image data");
     return false;
   }
-  if (!ReadImageSize(bytes, width, height)) {
-    LogWarning("Texture2D: data is not a PNG or JPEG image");
+  std::string error;
+  if (!image::ReadSize(bytes, width, height, &error)) {
+    LogWarning("Texture2D: data is not a readable PNG or JPEG image (" + error + ")");
     return false;
   }
   if (*width <= 0 || *height <= 0 || *width > limits.max_width || *height > limits.max_height ||
@@ -41,22 +40,14 @@ bool CheckImage(std::span<const uint8_t> bytes, const ImageLimits& limits, int* 
   return true;
 }
 
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(context);
-  auto* p = static_cast<const uint8_t*>(data);
-  out->insert(out->end(), p, p + size);
-}
-
 }  // namespace
 
 Color32 Color32::FromColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
 bool ReadImageSize(std::span<const uint8_t> bytes, int* width, int* height) {
   if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return false;
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp)) {
-    return false;
-  }
+  int w = 0, h = 0;
+  if (!image::ReadSize(bytes, &w, &h, nullptr)) return false;
   *width = w;
   *height = h;
   return true;
@@ -154,33 +145,27 @@ void Texture2D::ReadPixels(const Texture2D& source, RectInt rect, int dest_x, in
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, const ImageLimits& limits) {
   int width = 0, height = 0;
   if (!CheckImage(bytes, limits, &width, &height)) return false;
-  int w = 0, h = 0, comp = 0;
-  stbi_uc* data =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-  if (data == nullptr) {
-    LogWarning(std::string("Texture2D: image does not decode: ") + stbi_failure_reason());
+  // Sized from the checked header; decoded aside so a failure leaves this texture as it was.
+  std::vector<Color32> decoded(size_t(width) * size_t(height));
+  std::span<uint8_t> bytes_out(reinterpret_cast<uint8_t*>(decoded.data()),
+                               decoded.size() * sizeof(Color32));
+  std::string error;
+  if (!image::DecodeRgba(bytes, width, height, bytes_out, &error)) {
+    LogWarning("Texture2D: image does not decode: " + error);
     return false;
   }
-  if (w != width || h != height) {
-    stbi_image_free(data);
-    LogWarning("Texture2D: image header and data disagree");
-    return false;
-  }
-  width_ = w;
-  height_ = h;
-  pixels_.resize(size_t(w) * size_t(h));
-  std::memcpy(pixels_.data(), data, pixels_.size() * sizeof(Color32));
-  stbi_image_free(data);
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(decoded);
   MarkChanged();
   return true;
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-  std::vector<uint8_t> out;
-  if (width_ == 0 || height_ == 0) return out;
-  stbi_write_png_to_func(AppendBytes, &out, width_, height_, 4, pixels_.data(),
-                         width_ * int(sizeof(Color32)));
-  return out;
+  if (width_ == 0 || height_ == 0) return {};
+  return image::EncodePng(
+      {reinterpret_cast<const uint8_t*>(pixels_.data()), pixels_.size() * sizeof(Color32)}, width_,
+      height_);
 }
 
 }  // namespace engine

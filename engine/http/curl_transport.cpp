@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -129,7 +130,8 @@ void CurlHttpTransport::Finish(Transfer& transfer, int curl_code) {
 
 void CurlHttpTransport::Start(std::shared_ptr<HttpExchange> exchange) {
   HttpExchange* key = exchange.get();
-  std::unique_ptr<Transfer> transfer = MakeTransfer(exchange, 0);
+  long limit_ms = static_cast<long>(std::max<int64_t>(0, exchange->time_limit.count()));
+  std::unique_ptr<Transfer> transfer = MakeTransfer(exchange, limit_ms);
   if (!transfer) {
     FinishExchangeWithConnectionError(*exchange, "The HTTP client could not make a transfer");
     return;

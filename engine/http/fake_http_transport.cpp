@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -77,12 +79,18 @@ FakeHttpAnswer FakeHttpTransport::Choose(const RecordedHttpRequest& request) {
 
 void FakeHttpTransport::Deliver(HttpExchange& exchange, const FakeHttpAnswer& answer,
                                 size_t record) {
-  if (record < sent_.size()) sent_[record].answered = true;
+  if (record < sent_.size() && !sent_[record].timed_out) sent_[record].answered = true;
   if (answer.kind == FakeHttpAnswer::Kind::kConnectionError) {
     FinishExchangeWithConnectionError(exchange, answer.error);
   } else {
     FinishExchangeWithStatus(exchange, answer.status, answer.body);
   }
+}
+
+double FakeHttpTransport::Now() const {
+  if (clock_) return clock_->NowSeconds();
+  if (Engine* engine = Engine::CurrentOrNull()) return engine->time().monotonic().NowSeconds();
+  return MonotonicClock().NowSeconds();
 }
 
 void FakeHttpTransport::Start(std::shared_ptr<HttpExchange> exchange) {
@@ -93,7 +101,10 @@ void FakeHttpTransport::Start(std::shared_ptr<HttpExchange> exchange) {
     return;
   }
   int frames = answer.after_frames;
-  pending_.push_back({std::move(exchange), std::move(answer), frames, record});
+  double deadline = exchange->time_limit > std::chrono::milliseconds::zero()
+                        ? Now() + std::chrono::duration<double>(exchange->time_limit).count()
+                        : std::numeric_limits<double>::infinity();
+  pending_.push_back({std::move(exchange), std::move(answer), frames, record, deadline});
 }
 
 void FakeHttpTransport::Abandon(HttpExchange& exchange) {
@@ -107,9 +118,16 @@ void FakeHttpTransport::Abandon(HttpExchange& exchange) {
 void FakeHttpTransport::Pump() {
   ++pumps_;
   // Delivered in send order; a delivery may start or abandon requests, so work on a copy.
+  double now = pending_.empty() ? 0 : Now();
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->answer.kind != FakeHttpAnswer::Kind::kNever && --it->frames_left <= 0) {
+    bool answered = it->answer.kind != FakeHttpAnswer::Kind::kNever && --it->frames_left <= 0;
+    if (answered || now >= it->deadline) {
+      if (!answered) {
+        // Curl's words for its whole-exchange limit.
+        it->answer = FakeHttpAnswer::ConnectionError("Timeout was reached");
+        if (it->record < sent_.size()) sent_[it->record].timed_out = true;
+      }
       due.push_back(std::move(*it));
       it = pending_.erase(it);
     } else {

@@ -10,6 +10,7 @@
 
 #include "engine/http/http_transport.h"
 #include "engine/io/uri.h"
+#include "engine/time/clocks.h"
 
 namespace engine {
 
@@ -57,6 +58,7 @@ struct RecordedHttpRequest {
   uint64_t sent_at_pump = 0;  // pumps done before it was sent
   bool answered = false;
   bool abandoned = false;
+  bool timed_out = false;  // ran into its time limit before the answer
 
   const char* verb() const { return HttpMethodName(method); }
   std::optional<std::string> Header(std::string_view name) const;  // case-insensitive
@@ -65,7 +67,9 @@ struct RecordedHttpRequest {
 
 // A transport for tests: answers from a script, frame-exactly, and records every request.
 // An answer is chosen by the first matching route, else the queue (in order), else the
-// fallback (by default a connection error naming the missing script).
+// fallback (by default a connection error naming the missing script). An exchange whose time
+// limit runs out before its answer is due ends, at that Pump, as a connection error; time is read
+// from the clock given, else the current engine's monotonic clock.
 class FakeHttpTransport : public HttpTransport {
  public:
   using Matcher = std::function<bool(const RecordedHttpRequest&)>;
@@ -79,6 +83,7 @@ class FakeHttpTransport : public HttpTransport {
   void Route(std::string url_part, FakeHttpAnswer answer, bool repeat = true);
   void Route(Matcher matcher, FakeHttpAnswer answer, bool repeat = true);
   void SetFallback(FakeHttpAnswer answer);
+  void SetClock(std::shared_ptr<MonotonicClock> clock) { clock_ = std::move(clock); }
 
   const std::vector<RecordedHttpRequest>& sent() const { return sent_; }
   const RecordedHttpRequest& last() const { return sent_.back(); }
@@ -102,15 +107,18 @@ class FakeHttpTransport : public HttpTransport {
     FakeHttpAnswer answer;
     int frames_left;
     size_t record;
+    double deadline;  // seconds on the clock
   };
 
   size_t Record(const HttpExchange& exchange, bool blocking);
   FakeHttpAnswer Choose(const RecordedHttpRequest& request);
   void Deliver(HttpExchange& exchange, const FakeHttpAnswer& answer, size_t record);
+  double Now() const;
 
   std::vector<Route_> routes_;
   std::deque<FakeHttpAnswer> queue_;
   std::optional<FakeHttpAnswer> fallback_;
+  std::shared_ptr<MonotonicClock> clock_;
   std::vector<Pending> pending_;
   std::vector<RecordedHttpRequest> sent_;
   uint64_t next_index_ = 0;

@@ -16,9 +16,12 @@ HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport)
 HttpClient::HttpClient(Engine& engine, std::shared_ptr<HttpTransport> transport)
     : engine_(&engine), transport_(std::move(transport)) {
   std::weak_ptr<HttpTransport> weak = transport_;
-  system_ = engine_->AddSystem(FramePhase::kDeliveries, [weak] {
-    if (auto transport = weak.lock()) transport->Pump();
-  });
+  system_ = engine_->AddSystem(
+      FramePhase::kDeliveries,
+      [weak] {
+        if (auto transport = weak.lock()) transport->Pump();
+      },
+      "HTTP delivery");
   previous_ = CurrentClient();
   CurrentClient() = this;
 }

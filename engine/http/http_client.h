@@ -14,6 +14,8 @@ namespace engine {
 class HttpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultBlockingLimit{30000};
+  // A server that accepts and never answers must not hold a routine for ever.
+  static constexpr std::chrono::milliseconds kDefaultExchangeLimit{60000};
 
   // Hooks into Engine::Current().
   explicit HttpClient(std::shared_ptr<HttpTransport> transport);
@@ -29,6 +31,9 @@ class HttpClient {
 
   std::chrono::milliseconds blocking_limit() const { return blocking_limit_; }
   void SetBlockingLimit(std::chrono::milliseconds limit) { blocking_limit_ = limit; }
+  // The time limit of every exchange sent through Send that sets none of its own.
+  std::chrono::milliseconds exchange_limit() const { return exchange_limit_; }
+  void SetExchangeLimit(std::chrono::milliseconds limit) { exchange_limit_ = limit; }
 
  private:
   Engine* engine_;
@@ -36,6 +41,7 @@ class HttpClient {
   SystemId system_ = 0;
   HttpClient* previous_ = nullptr;
   std::chrono::milliseconds blocking_limit_ = kDefaultBlockingLimit;
+  std::chrono::milliseconds exchange_limit_ = kDefaultExchangeLimit;
 };
 
 }  // namespace engine

@@ -122,6 +122,11 @@ HttpAwaiter HttpRequest::Send() {
                  ": no HTTP client is running");
       FinishExchangeWithConnectionError(*exchange_, "No HTTP client is running");
     } else {
+      if (exchange_->time_limit <= std::chrono::milliseconds::zero()) {
+        HttpClient* client = HttpClient::CurrentOrNull();
+        exchange_->time_limit =
+            client ? client->exchange_limit() : HttpClient::kDefaultExchangeLimit;
+      }
       transport_ = transport;
       transport->Start(exchange_);
     }

@@ -51,6 +51,9 @@ class HttpRequest {
   bool SetHeader(std::string_view name, std::string_view value);
   // Which transport carries it; by default the current HttpClient's.
   void SetTransport(std::shared_ptr<HttpTransport> transport);
+  // The whole exchange's time limit for Send; by default the current HttpClient's exchange limit
+  // (60 s unless set). After it the exchange ends as a connection error.
+  void SetTimeLimit(std::chrono::milliseconds limit) { exchange_->time_limit = limit; }
 
   // Starts the exchange (once; later calls only wait again).
   HttpAwaiter Send();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct HttpExchange {
   HttpHeaders headers;
   std::string body;  // sent only when has_body
   bool has_body = false;
+  // The whole exchange's time limit (connect, send, answer); zero means none. Running out ends it
+  // as a connection error.
+  std::chrono::milliseconds time_limit{0};
 
   HttpOutcome outcome = HttpOutcome::kPending;
   long status = 0;

@@ -9,12 +9,43 @@
 #include "engine/input/raycaster.h"
 
 namespace engine {
+namespace {}  // namespace
+
+// Enabled colliders in enable order. One that goes leaves a hole, closed up at the next
+// read, so enabling and disabling many stays linear.
+struct ColliderList {
+  std::vector<Collider*> list;
+  size_t holes = 0;
+
+  static ColliderList& Get() {
+    static ColliderList colliders;
+    return colliders;
+  }
+  void Add(Collider* c) {
+    if (c->slot_ != Collider::kNoSlot) return;
+    c->slot_ = list.size();
+    list.push_back(c);
+  }
+  void Remove(Collider* c) {
+    if (c->slot_ == Collider::kNoSlot) return;
+    list[c->slot_] = nullptr;
+    c->slot_ = Collider::kNoSlot;
+    ++holes;
+  }
+  bool empty() const { return list.size() == holes; }
+  const std::vector<Collider*>& Live() {
+    if (holes > 0) {
+      std::erase(list, nullptr);
+      holes = 0;
+      for (size_t i = 0; i < list.size(); ++i) list[i]->slot_ = i;
+    }
+    return list;
+  }
+};
+
 namespace {
 
-std::vector<Collider*>& Colliders() {
-  static std::vector<Collider*> list;
-  return list;
-}
+const std::vector<Collider*>& Colliders() { return ColliderList::Get().Live(); }
 
 // World cameras against the colliders. Cameras drawing into textures take no pointer.
 class WorldRaycaster : public Raycaster {
@@ -66,15 +97,14 @@ WorldRaycaster& TheWorldRaycaster() {
 const std::vector<Collider*>& Collider::active_colliders() { return Colliders(); }
 
 void Collider::OnEnable() {
-  auto& list = Colliders();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  ColliderList::Get().Add(this);
   RaycasterRegistry::Add(&TheWorldRaycaster());
 }
 
 void Collider::OnDisable() {
-  auto& list = Colliders();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  if (list.empty()) RaycasterRegistry::Remove(&TheWorldRaycaster());
+  ColliderList& colliders = ColliderList::Get();
+  colliders.Remove(this);
+  if (colliders.empty()) RaycasterRegistry::Remove(&TheWorldRaycaster());
 }
 
 bool Collider::IntersectLocalRect(const Ray& ray, Vector3 center, Vector2 size, float* distance,

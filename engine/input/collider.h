@@ -27,6 +27,11 @@ class Collider : public Component {
   // plane z = center.z. Works with a zero z scale.
   bool IntersectLocalRect(const Ray& ray, Vector3 center, Vector2 size, float* distance,
                           Vector3* point) const;
+
+ private:
+  size_t slot_ = kNoSlot;  // place in the list of enabled colliders
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  friend struct ColliderList;
 };
 
 // A box with a centre and a size (local units). The pointer meets its front face (the side

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/input/drag_threshold.h"
 #include "engine/input/event_handlers.h"
 #include "engine/input/execute_events.h"
@@ -74,7 +75,9 @@ void EventSystem::OnEnable() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   list.push_back(this);
   engine_ = Engine::CurrentOrNull();
-  if (engine_) system_ = engine_->AddSystem(FramePhase::kInput, [this] { Process(); });
+  if (engine_)
+    system_ = engine_->AddSystem(
+        FramePhase::kInput, [this] { Process(); }, "event system");
 }
 
 void EventSystem::OnDisable() {
@@ -122,6 +125,17 @@ void EventSystem::Process() {
   while (!queue_.empty() && !reset_pending_) {
     InputEvent event = std::move(queue_.front());
     queue_.pop_front();
+    // Handlers are guarded one by one; this is for the rest (a raycaster, say): that one
+    // event is dropped and the others go on.
+    GuardedCall("Input event", [&] { Dispatch(event); });
+  }
+  GuardedCall("Pointer refresh", [&] { RefreshPointers(); });
+  processing_ = false;
+  if (reset_pending_) ResetPointers();
+}
+
+void EventSystem::Dispatch(const InputEvent& event) {
+  {
     switch (event.type) {
       case InputEventType::kPointerDown:
         OnPointerDown(event);
@@ -154,6 +168,9 @@ void EventSystem::Process() {
         break;
     }
   }
+}
+
+void EventSystem::RefreshPointers() {
   // Things move under a still pointer: refresh what each pointer is over.
   for (auto& [id, record] : pointers_) {
     if (reset_pending_) break;
@@ -164,8 +181,6 @@ void EventSystem::Process() {
   }
   UpdatePinch();
   CollectTouches();
-  processing_ = false;
-  if (reset_pending_) ResetPointers();
 }
 
 void EventSystem::NoteTouch(const PointerRecord& record, TouchPhase phase) {

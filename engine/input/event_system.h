@@ -98,6 +98,8 @@ class EventSystem : public Component {
     uint8_t buttons = 0;  // mouse buttons held, bit per MouseButton
   };
 
+  void Dispatch(const InputEvent& event);
+  void RefreshPointers();
   void OnPointerDown(const InputEvent& event);
   void OnPointerMove(const InputEvent& event);
   void OnPointerUp(const InputEvent& event, bool cancelled);

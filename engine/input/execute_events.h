@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 
 namespace engine::events {
 
@@ -49,7 +50,9 @@ bool Execute(GameObject* object, F&& fn) {
   auto call = [&](const Ref<Component>& ref) {
     Component* c = ref.get();
     if (!c || !c->is_active_and_enabled()) return;
-    fn(*dynamic_cast<H*>(c));
+    // A throwing handler is logged; the others and the rest of the dispatch go on.
+    GuardedCall([c] { return "Event handler of '" + c->name() + "'"; },
+                [&] { fn(*dynamic_cast<H*>(c)); });
     ran = true;
   };
   for (size_t i = 0; i < count; ++i) call(targets[i]);

@@ -5,7 +5,8 @@
 namespace engine {
 
 ScriptedPointer::ScriptedPointer(Engine& engine) : engine_(engine) {
-  system_ = engine_.AddSystem(FramePhase::kDeliveries, [this] { PushNext(); });
+  system_ = engine_.AddSystem(
+      FramePhase::kDeliveries, [this] { PushNext(); }, "scripted pointer");
 }
 
 ScriptedPointer::~ScriptedPointer() { engine_.RemoveSystem(system_); }

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/json/json.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
@@ -160,8 +161,10 @@ void CredentialStore::Load() {
     return fail("the file failed its integrity check (damaged, tampered with or another key)");
   }
   rapidjson::Document doc;
-  doc.Parse(plain.data(), plain.size());
-  if (doc.HasParseError() || !doc.IsObject()) return fail("the file's contents are damaged");
+  std::string parse_error;
+  if (!json::ParseDocument(plain, doc, parse_error) || !doc.IsObject()) {
+    return fail("the file's contents are damaged");
+  }
   std::map<std::string, std::string, std::less<>> values;
   for (const auto& member : doc.GetObject()) {
     if (!member.value.IsString()) return fail("the file's contents are damaged");

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/json/json.h"
 #include "rapidjson/document.h"
-#include "rapidjson/error/en.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -108,10 +108,10 @@ void PreferenceStore::Reload() {
     return;
   }
   rapidjson::Document doc;
-  doc.Parse(text->data(), text->size());
-  if (doc.HasParseError() || !doc.IsObject()) {
-    std::string reason = doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError())
-                                             : "the top level is not an object";
+  std::string reason;
+  bool parsed = json::ParseDocument(*text, doc, reason);
+  if (!parsed || !doc.IsObject()) {
+    if (parsed) reason = "the top level is not an object";
     LogError("preferences file " + path_.string() + " is damaged (" + reason + "), starting empty");
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/time/frame_clock.h"
 
@@ -60,8 +61,14 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner, std::s
   task->leaf = task->top;
   task->owner = owner;
   task->owner_name = std::move(owner_name);
+  task->serial = next_serial_++;
   task->started_frame = clock_.frame_count();
   task->top.promise().task = task.get();
+  if (owner) {
+    auto& owned = by_owner_[owner];
+    task->owner_slot = owned.size();
+    owned.push_back(task.get());
+  }
   tasks_.push_back(task);
   RoutineHandle handle(task);
   Resume(*task);
@@ -106,16 +113,30 @@ void RoutineScheduler::Kill(RoutineTask& task) {
   task.finished = true;
   task.wait = WaitKind::kNone;
   task.poll = nullptr;
-  needs_compact_ = true;
+  ++finished_in_list_;
+  Unlist(task);
   // Locals' destructors may call back into the scheduler; the task is already finished.
   if (auto top = std::exchange(task.top, {})) top.destroy();
   task.leaf = {};
-  if (iterating_ == 0) Compact();
+  if (iterating_ == 0) Compact(false);
 }
 
-void RoutineScheduler::Compact() {
-  if (!needs_compact_) return;
-  needs_compact_ = false;
+void RoutineScheduler::Unlist(RoutineTask& task) {
+  if (!task.owner) return;
+  auto it = by_owner_.find(task.owner);
+  if (it == by_owner_.end()) return;
+  std::vector<RoutineTask*>& owned = it->second;
+  if (task.owner_slot >= owned.size() || owned[task.owner_slot] != &task) return;
+  owned[task.owner_slot] = owned.back();
+  owned[task.owner_slot]->owner_slot = task.owner_slot;
+  owned.pop_back();
+  if (owned.empty()) by_owner_.erase(it);
+}
+
+void RoutineScheduler::Compact(bool always) {
+  if (finished_in_list_ == 0) return;
+  if (!always && finished_in_list_ * 2 < tasks_.size()) return;
+  finished_in_list_ = 0;
   std::erase_if(tasks_, [](const std::shared_ptr<RoutineTask>& t) { return t->finished; });
 }
 
@@ -126,41 +147,37 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::StopAll(const void* owner) {
   if (!owner) return;
+  auto it = by_owner_.find(owner);
+  if (it == by_owner_.end()) return;
+  // Killing changes the list: work on a copy, in start order. The tasks stay in tasks_
+  // (so alive) while iterating_ holds off compaction.
+  std::vector<RoutineTask*> doomed = it->second;
+  std::sort(doomed.begin(), doomed.end(),
+            [](const RoutineTask* a, const RoutineTask* b) { return a->serial < b->serial; });
   ++iterating_;
-  for (size_t i = 0; i < tasks_.size(); ++i) {
-    RoutineTask& task = *tasks_[i];
-    if (task.owner == owner && !task.finished) Kill(task);
-  }
-  --iterating_;
-  if (iterating_ == 0) Compact();
+  ScopeExit done([this] {
+    if (--iterating_ == 0) Compact(false);
+  });
+  for (RoutineTask* task : doomed) Kill(*task);
 }
 
 void RoutineScheduler::StopEverything() {
   // Destructors may start routines; keep going until none is left.
   for (int round = 0; round < 16 && live_count() > 0; ++round) {
-    ++iterating_;
-    for (size_t i = 0; i < tasks_.size(); ++i) {
-      if (!tasks_[i]->finished) Kill(*tasks_[i]);
+    {
+      ++iterating_;
+      ScopeExit done([this] { --iterating_; });
+      for (size_t i = 0; i < tasks_.size(); ++i) {
+        if (!tasks_[i]->finished) Kill(*tasks_[i]);
+      }
     }
-    --iterating_;
-    Compact();
+    if (iterating_ == 0) Compact(true);
   }
 }
 
 size_t RoutineScheduler::CountOwnedBy(const void* owner) const {
-  size_t count = 0;
-  for (const auto& task : tasks_) {
-    if (task->owner == owner && !task->finished) ++count;
-  }
-  return count;
-}
-
-size_t RoutineScheduler::live_count() const {
-  size_t count = 0;
-  for (const auto& task : tasks_) {
-    if (!task->finished) ++count;
-  }
-  return count;
+  auto it = by_owner_.find(owner);
+  return it == by_owner_.end() ? 0 : it->second.size();
 }
 
 void RoutineScheduler::ResumeFrame() {
@@ -168,6 +185,9 @@ void RoutineScheduler::ResumeFrame() {
   const double time = clock_.time();
   const double unscaled = clock_.unscaled_time();
   ++iterating_;
+  ScopeExit done([this] {
+    if (--iterating_ == 0) Compact(true);
+  });
   // Routines started during this loop are past `count` and wait for the next frame.
   const size_t count = tasks_.size();
   for (size_t i = 0; i < count; ++i) {
@@ -204,19 +224,18 @@ void RoutineScheduler::ResumeFrame() {
     // The poll may have stopped this very routine.
     if (ready && !task.finished) Resume(task);
   }
-  --iterating_;
-  if (iterating_ == 0) Compact();
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
   ++iterating_;
+  ScopeExit done([this] {
+    if (--iterating_ == 0) Compact(false);
+  });
   const size_t count = tasks_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineTask& task = *tasks_[i];
     if (!task.finished && !task.running && task.wait == WaitKind::kEndOfFrame) Resume(task);
   }
-  --iterating_;
-  if (iterating_ == 0) Compact();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,8 @@ struct RoutineTask {
   Routine::Handle top;
   Routine::Handle leaf;
   const void* owner = nullptr;
+  size_t owner_slot = 0;  // place in the scheduler's list of the owner's routines
+  uint64_t serial = 0;    // start order
   std::string owner_name;
   PollAwaiter* poll = nullptr;
   double target = 0;
@@ -197,19 +200,25 @@ class RoutineScheduler {
 
   void ResumeFrame();       // the routine phase
   void ResumeEndOfFrame();  // after render
-  size_t live_count() const;
+  size_t live_count() const { return tasks_.size() - finished_in_list_; }
   const FrameClock& clock() const { return clock_; }
   uint64_t resumes() const { return resumes_; }
 
  private:
   void Resume(RoutineTask& task);
   void Kill(RoutineTask& task);
-  void Compact();
+  void Unlist(RoutineTask& task);
+  // Drops finished tasks; `always` false only once they are half of the list, so killing
+  // routines one by one stays linear.
+  void Compact(bool always);
 
   const FrameClock& clock_;
-  std::vector<std::shared_ptr<RoutineTask>> tasks_;
+  std::vector<std::shared_ptr<RoutineTask>> tasks_;  // start order, finished ones until compacted
+  // Live routines of each owner, so stopping an owner's routines does not scan them all.
+  std::unordered_map<const void*, std::vector<RoutineTask*>> by_owner_;
+  size_t finished_in_list_ = 0;
   int iterating_ = 0;
-  bool needs_compact_ = false;
+  uint64_t next_serial_ = 1;
   uint64_t resumes_ = 0;
 };
 

@@ -17,6 +17,8 @@ class StoreGameObjectLink {
   virtual bool EditMode() const = 0;
   // Takes the sold goods off the shown floor; an id the store does not offer is skipped.
   virtual void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) = 0;
+  // True in a neighbour's store.
+  virtual bool IsNeighborStore() const { return false; }
 
   // The store floor of the loaded store scene; none when no store scene is loaded.
   static StoreGameObjectLink* Instance();

@@ -8,6 +8,7 @@
 #include "game/shell/shop_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/shared_widgets.h"
 #include "game/shell/windows/bundle_offer_popup.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shop/in_app_purchase_service.h"
@@ -46,9 +47,9 @@ void AddHomeShopButtons(engine::Transform* canvas) {
   engine::Button* club = shell::ui::CaptionedButton(
       canvas, "VipClubButton", "VIP Club", shell::ui::SecondaryButton(), Anchor::kBottomLeft,
       {Theme::kPadding + 216, Theme::kPadding}, {200, 64});
-  club->on_click().AddListener([] {
-    if (shell::GameManager* manager = shell::GameManager::Instance()) manager->OpenVipClubPopup();
-  });
+  club->game_object().SetActive(false);
+  club->game_object().AddComponent<shell::VipClubButton>();
+  club->game_object().SetActive(true);
   engine::Button* ad = shell::ui::CaptionedButton(
       canvas, "RewardedAdButton", "Watch for spins", shell::ui::PrimaryButton(),
       Anchor::kBottomLeft, {Theme::kPadding + 432, Theme::kPadding}, {240, 64});

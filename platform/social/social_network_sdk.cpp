@@ -13,9 +13,8 @@ void SocialNetworkSdk::SetCurrent(SocialNetworkSdk* sdk) { current_sdk = sdk; }
 LocalSocialNetworkSdk::LocalSocialNetworkSdk(LocalSocialNetworkConfig config)
     : config_(std::move(config)) {}
 
-void LocalSocialNetworkSdk::Init(InitCallback on_initialized, CoverCallback on_cover) {
+void LocalSocialNetworkSdk::Init(InitCallback on_initialized) {
   ++init_calls_;
-  on_cover_ = std::move(on_cover);
   if (config_.initialized) {
     if (on_initialized) on_initialized();
     return;

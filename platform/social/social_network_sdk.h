@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,13 +46,21 @@ class SocialNetworkSdk {
   virtual bool IsInitialized() const = 0;
   // Starts initialisation; `on_initialized` runs once the SDK has tried to start (IsInitialized
   // then tells whether it did).
-  virtual void Init(InitCallback on_initialized, CoverCallback on_cover) = 0;
-  void Init(InitCallback on_initialized) { Init(std::move(on_initialized), nullptr); }
+  virtual void Init(InitCallback on_initialized) = 0;
+  // The same, with the notice of the SDK's own screens covering the game.
+  void Init(InitCallback on_initialized, CoverCallback on_cover) {
+    SetCoverCallback(std::move(on_cover));
+    Init(std::move(on_initialized));
+  }
+  virtual void SetCoverCallback(CoverCallback on_cover) { (void)on_cover; }
   // Reports the application's activation to the network.
-  virtual void ActivateApp() = 0;
+  virtual void ActivateApp() {}
   // The callback runs when the log-in ends, whatever the outcome.
   virtual void LogInWithReadPermissions(std::vector<std::string> permissions,
-                                        DialogCallback on_done) = 0;
+                                        DialogCallback on_done) {
+    (void)permissions;
+    Unavailable(on_done, "log-in");
+  }
   // The current access token, none when no social-network log-in is current (never before
   // the SDK is initialised).
   virtual std::optional<SocialAccessToken> CurrentAccessToken() const = 0;
@@ -58,12 +68,24 @@ class SocialNetworkSdk {
   // The application id the SDK is configured with.
   virtual std::string AppId() const = 0;
   virtual void LogOut() = 0;
-  virtual void FeedShare(SocialFeedShare share, DialogCallback on_done) = 0;
-  virtual void ShareLink(std::string link, DialogCallback on_done) = 0;
+  virtual void FeedShare(SocialFeedShare share, DialogCallback on_done) {
+    (void)share;
+    Unavailable(on_done, "feed share");
+  }
+  virtual void ShareLink(std::string link, DialogCallback on_done) {
+    (void)link;
+    Unavailable(on_done, "link share");
+  }
 
   // The SDK of this run; none until the platform layer sets one.
   static SocialNetworkSdk* Current();
   static void SetCurrent(SocialNetworkSdk* sdk);
+
+ private:
+  // An SDK without the feature still ends the caller's flow.
+  static void Unavailable(const DialogCallback& on_done, std::string_view what) {
+    if (on_done) on_done(SocialDialogResult{.error = std::string(what) + " is not available"});
+  }
 };
 
 // What the stand-in answers; the run's settings or a test fill it in.
@@ -95,7 +117,8 @@ class LocalSocialNetworkSdk : public SocialNetworkSdk {
   explicit LocalSocialNetworkSdk(LocalSocialNetworkConfig config);
 
   bool IsInitialized() const override { return config_.initialized; }
-  void Init(InitCallback on_initialized, CoverCallback on_cover) override;
+  void Init(InitCallback on_initialized) override;
+  void SetCoverCallback(CoverCallback on_cover) override { on_cover_ = std::move(on_cover); }
   void ActivateApp() override { ++activations_; }
   void LogInWithReadPermissions(std::vector<std::string> permissions,
                                 DialogCallback on_done) override;

@@ -1,12 +1,9 @@
 // Registration, log-in, player reads, the configuration, privacy requests, the remote log and the
 // batch.
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
 
 #include "game/model/json.h"
+#include "server/identity/apple_identity.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
 
@@ -26,19 +23,13 @@ std::string UserJson(const model::User& user) { return game::model::ToJson(user)
 
 }  // namespace
 
-std::string OtherPlayerJson(const model::User& user) {
-  // Another player's record without the account's e-mail address.
-  rapidjson::Document document;
-  std::string text = game::model::ToJson(user);
-  document.Parse(text.c_str(), text.size());
-  if (document.IsObject() && document.HasMember("Info") && document["Info"].IsObject() &&
-      document["Info"].HasMember("email")) {
-    document["Info"]["email"].SetString("");
-  }
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  document.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
+std::string PublicProfileJson(const model::User& user, bool with_floors) {
+  std::vector<std::pair<std::string, std::string>> members = {
+      {"Info", JsonObject({{"user_id", std::to_string(user.Info->user_id)},
+                           {"user_name", JsonString(user.Info->user_name)}})},
+      {"Avatar", game::model::ToJson(*user.Avatar)}};
+  if (with_floors) members.emplace_back("Floors", std::to_string(user.Floors));
+  return JsonObject(members);
 }
 
 namespace {
@@ -64,13 +55,14 @@ std::string SubAnswer(const Response& response, bool game_config) {
 Response Batch(Server& s, Request& r) {
   rapidjson::Document document;
   std::string text = r.Form("batch");
-  if (document.Parse(text.c_str(), text.size()).HasParseError() || !document.IsArray() ||
-      document.Size() == 0 || document.Size() > kMaxBatchRequests) {
+  if (!JsonDepthWithin(text) || document.Parse(text.c_str(), text.size()).HasParseError() ||
+      !document.IsArray() || document.Size() == 0 || document.Size() > kMaxBatchRequests) {
     return BadRequest("the batch must be a JSON array of sub-requests");
   }
   bool encoded = r.Form("encoded") == "true";
   std::vector<std::pair<std::string, std::string>> members;
   bool changed = false;
+  uint64_t change = 0;
   for (const auto& element : document.GetArray()) {
     if (!element.IsObject() || !element.HasMember("method") || !element["method"].IsString() ||
         !element.HasMember("relative_url") || !element["relative_url"].IsString() ||
@@ -86,7 +78,7 @@ Response Batch(Server& s, Request& r) {
     std::string url = "/" + std::string(element["relative_url"].GetString());
     Response answer;
     if ((sub.method != "GET" && sub.method != "POST") ||
-        !ParseTarget(url, sub.segments, sub.query)) {
+        !ParseTarget(url, sub.segments, sub.query) || !RequestIsUtf8(sub)) {
       answer = BadRequest("bad sub-request");
     } else if (sub.segments.size() == 2 && sub.segments[0] == "api") {
       answer = BadRequest("a batch inside a batch");
@@ -110,25 +102,53 @@ Response Batch(Server& s, Request& r) {
                        sub.segments.size() == 4 && sub.segments[2] == "app";
     std::string body = SubAnswer(answer, game_config);
     members.emplace_back(id, encoded ? JsonString(body) : body);
+    change = std::max(change, answer.change);
   }
   Response response = Ok(JsonObject(members));
   response.changed = changed;
+  response.change = change;
   return response;
 }
 
 Response RemoteLog(Server& s, Request& r) {
   // The entry is kept for the tests and never written to the server's own log.
-  s.AddRemoteLog(r.Form("message"));
+  if (!s.AddRemoteLog(r.Form("message"))) {
+    Response refused = BadRequest("the entry is too long");
+    refused.status = 413;
+    return refused;
+  }
   return Ok();
 }
 
 Response Register(Server& s, Request& r) {
+  // Runs unlocked: the password is hashed before the world is locked.
+  std::string password = Server::RandomHex(12);
+  std::string hash = s.HashPassword(password);
   World& world = s.world();
   WorldState& state = world.state();
-  std::string apple_user = r.Form("appleUserId");
+  auto answer = [&](const Account& account) {  // with the world locked
+    Response response = Changed(
+        JsonObject({{"Email", JsonString(account.email)}, {"Password", JsonString(password)}}));
+    response.change = world.NoteChange();
+    return response;
+  };
   if (r.HasForm("appleIdToken") || r.HasForm("appleUserId")) {
-    // The identity token cannot be verified here; the Apple user id names the account.
+    std::string apple_user = r.Form("appleUserId");
     if (apple_user.empty() || apple_user.size() > 200) return BadRequest("appleUserId is missing");
+    // Stored with the player and shown to visitors, so of a name's and an address's length.
+    if (r.Form("appleDisplayName").size() > 100 || r.Form("appleEmail").size() > 254) {
+      return BadRequest("the name or the e-mail address is too long");
+    }
+    // The account is named only by a user id the sign-in service signed for this app.
+    std::string reason;
+    auto identity =
+        identity::VerifyAppleIdentityToken(s.options().apple_public_key, r.Form("appleIdToken"),
+                                           s.options().apple_audience, s.NowUnix(), &reason);
+    if (!identity || identity->user_id != apple_user) {
+      s.Log("apple sign-in refused: " + (identity ? std::string("another user's token") : reason));
+      return BadRequest("the Apple identity token is not valid");
+    }
+    std::lock_guard lock(world.mutex());
     int64_t id = 0;
     for (auto& [user_id, account] : state.accounts) {
       if (account.kind == "apple" && account.apple_user_id == apple_user) id = user_id;
@@ -144,12 +164,11 @@ Response Register(Server& s, Request& r) {
       account.email = "apple" + std::to_string(id) + "@apple.quillora";
       world.FindUser(id)->Info->email = r.Form("appleEmail");
     }
-    std::string password = Server::RandomHex(12);
     Account& account = state.accounts[id];
-    account.password_hash = s.HashPassword(password);
-    return Changed(
-        JsonObject({{"Email", JsonString(account.email)}, {"Password", JsonString(password)}}));
+    account.password_hash = hash;
+    return answer(account);
   }
+  std::lock_guard lock(world.mutex());
   if (state.next_guest_id > 5499999999LL) return InBand(1020, "no more guest accounts");
   int64_t id = state.next_guest_id++;
   world.CreatePlayer(id, "Guest " + std::to_string(id), s.NowUnix());
@@ -157,24 +176,42 @@ Response Register(Server& s, Request& r) {
   account.user_id = id;
   account.kind = "guest";
   account.email = "guest" + std::to_string(id) + "@guest.quillora";
-  std::string password = Server::RandomHex(12);
-  account.password_hash = s.HashPassword(password);
-  return Changed(
-      JsonObject({{"Email", JsonString(account.email)}, {"Password", JsonString(password)}}));
+  account.password_hash = hash;
+  return answer(account);
 }
 
 Response Login(Server& s, Request& r) {
+  // Runs unlocked: the hash is checked with the world unlocked, then the token is added.
   std::string email = r.Form("email");
   std::string password = r.Form("password");
   if (email.empty() || password.empty()) return BadRequest("email and password are needed");
-  for (auto& [id, account] : s.world().state().accounts) {
-    if (account.email != email || account.password_hash.empty()) continue;
-    if (!Server::VerifyPassword(account.password_hash, password)) break;
-    std::string token = NewToken(account);
-    s.world().AddToken(id, token);
-    return Changed(JsonObject({{"UserId", std::to_string(id)}, {"Token", JsonString(token)}}));
+  World& world = s.world();
+  int64_t id = 0;
+  std::string hash;
+  {
+    std::lock_guard lock(world.mutex());
+    for (const auto& [user_id, account] : world.state().accounts) {
+      if (account.email != email || account.password_hash.empty()) continue;
+      id = user_id;
+      hash = account.password_hash;
+      break;
+    }
   }
-  return BadRequest("wrong e-mail or password");
+  if (id == 0 || !Server::VerifyPassword(hash, password)) {
+    return BadRequest("wrong e-mail or password");
+  }
+  std::lock_guard lock(world.mutex());
+  auto it = world.state().accounts.find(id);
+  // Deleted or given a new password meanwhile: the checked password no longer holds.
+  if (it == world.state().accounts.end() || it->second.password_hash != hash) {
+    return BadRequest("wrong e-mail or password");
+  }
+  std::string token = NewToken(it->second);
+  world.AddToken(id, token);
+  Response response =
+      Changed(JsonObject({{"UserId", std::to_string(id)}, {"Token", JsonString(token)}}));
+  response.change = world.NoteChange();
+  return response;
 }
 
 Response Game(Server& s, Request& r) {
@@ -209,7 +246,8 @@ Response GetNeighbor(Server& s, Request& r) {
   if (!id) return BadRequest("the neighbour id is not a number");
   model::User* user = s.world().FindUser(*id);
   if (!user) return NotFound();
-  return Ok(*id == r.acting_user ? UserJson(*user) : OtherPlayerJson(*user));
+  // A visitor sees the profile the store scene draws, never the account or the belongings.
+  return Ok(*id == r.acting_user ? UserJson(*user) : PublicProfileJson(*user, true));
 }
 
 Response GetStore(Server& s, Request& r) {
@@ -314,9 +352,12 @@ Response PrepareRequestedData(Server& s, Request& r) {
 }
 
 Response RequestDeletion(Server& s, Request& r) {
-  PlayerState& player = s.world().Player(*ParseId(r.captures["userId"]));
+  int64_t id = *ParseId(r.captures["userId"]);
+  PlayerState& player = s.world().Player(id);
   player.deletion_pending = true;
   if (player.deletion_key.empty()) player.deletion_key = Server::RandomHex(16);
+  // The stand-in deletes at once: no token, password or sign-in reaches the account again.
+  s.world().RevokeAccount(id);
   return Changed(
       JsonObject({{"success", "true"},
                   {"deletionStatusUrl", JsonString("/privacy/deletion/" + player.deletion_key)}}));
@@ -336,7 +377,7 @@ Response PrivacyPage(Server& s, Request& r) {
     }
     if (kind == "deletion" && player.deletion_key == key) {
       return Ok(
-          JsonObject({{"deletion", JsonString(player.deletion_pending ? "pending" : "none")}}));
+          JsonObject({{"deletion", JsonString(player.deletion_pending ? "deleted" : "none")}}));
     }
   }
   return NotFound();

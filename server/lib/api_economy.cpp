@@ -56,8 +56,11 @@ Response ClaimFiveDayRewards(Server& s, Request& r) {
   const auto& rewards = *GameConfig().fiveDayRewards;
   auto& data = *user.FiveDayGiftsData;
   auto& claimed = *data.Claimed;
-  for (int64_t day : *days) {
-    bool taken = std::find(claimed.begin(), claimed.end(), day) != claimed.end();
+  for (size_t i = 0; i < days->size(); ++i) {
+    int64_t day = (*days)[i];
+    // Claimed before, or named twice in this request: each day pays once.
+    bool taken = std::find(claimed.begin(), claimed.end(), day) != claimed.end() ||
+                 std::find(days->begin(), days->begin() + i, day) != days->begin() + i;
     if (day < 1 || day > static_cast<int64_t>(rewards.size()) || day > std::max(data.Streak, 1) ||
         taken) {
       return BadRequest("that day cannot be claimed");
@@ -110,14 +113,28 @@ Response AdmobReward(Server& s, Request& r) {
   if (rest != "guest-" + kind && rest != "fb-" + kind) return BadRequest("bad puid");
   model::User* user = s.world().FindUser(*id);
   if (!user) return NotFound();
+  if (kind != "spins" && kind != "tokens" && kind != "energy") return BadRequest("unknown reward");
+  // A report can be replayed: grants are counted per player and day.
+  PlayerState& player = s.world().Player(*id);
+  std::string today = DayOf(s.NowUnix());
+  if (player.ad_reward_day != today) {
+    player.ad_reward_day = today;
+    player.ad_rewards_today = 0;
+  }
+  if (player.ad_rewards_today >= s.options().ad_rewards_per_day) {
+    return BadRequest("no more rewarded ads today");
+  }
+  model::Stats& stats = *user->Stats;
+  if (kind == "energy" && stats.Energy >= kEnergyLimit) {
+    return InBand(1104, "too much energy");
+  }
+  player.ad_rewards_today += 1;
   if (kind == "spins") {
-    user->Stats->Spins += 1;
+    stats.Spins += 1;
   } else if (kind == "tokens") {
-    user->Stats->Tokens += 5;
-  } else if (kind == "energy") {
-    user->Stats->Energy += 10;
+    stats.Tokens += 5;
   } else {
-    return BadRequest("unknown reward");
+    stats.Energy = std::min(stats.Energy + 10, kEnergyLimit);
   }
   // The client keeps only the counters it is answered.
   return Changed(ChangeJson(*user));

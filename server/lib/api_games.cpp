@@ -1,6 +1,8 @@
 // Side games, collections, the closet and the item-asset tool.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <map>
 
 #include "game/model/json.h"
 #include "server/lib/game_config.h"
@@ -13,6 +15,9 @@ namespace {
 constexpr int32_t kCollectionCredits = 10;
 constexpr int32_t kHairVersionCredits = 5;
 constexpr int32_t kMaxOrderQuantity = 100;
+constexpr size_t kMaxOrderItems = 20;
+// Stock of one good, in the stockroom and on its way; counts are 32-bit on the wire.
+constexpr int64_t kMaxStockPerGood = 1000000;
 constexpr int64_t kMakeupSeconds = 30 * 86400;
 
 model::User& PathUser(Server& s, Request& r) {
@@ -22,8 +27,33 @@ model::User& PathUser(Server& s, Request& r) {
 std::optional<float> ParseFloat(std::string_view text) {
   float value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // Offsets are saved as JSON, which has no NaN or infinity: refused here, not at the next start.
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value;
+}
+
+int64_t Count(const model::Map<int32_t, int32_t>& counts, int32_t id) {
+  const int32_t* count = counts.get(id);
+  return count ? *count : 0;
+}
+
+// The credit and coin prices of a makeup version of the price list ("101" lips, "110" eyes).
+std::pair<int32_t, int32_t> MakeupPrice(const std::string& asset, int32_t version) {
+  const auto& game = GameConfig();
+  bool lips = asset == "101";
+  return {
+      game.GetMakeupPrice(lips ? model::MakeupCatalogKey::MC_101 : model::MakeupCatalogKey::MC_110,
+                          version - 1),
+      game.GetMakeupPrice(lips ? model::MakeupCatalogKey::MD_101 : model::MakeupCatalogKey::MD_110,
+                          version - 1)};
+}
+
+bool MakeupIsFree(const std::string& asset, int32_t version) {
+  return version >= 1 && version <= kMakeupVersions &&
+         MakeupPrice(asset, version) == std::pair(0, 0);
 }
 
 bool Owns(const model::User& user, int64_t item_id) {
@@ -173,24 +203,40 @@ Response OrderCollection(Server& s, Request& r) {
   auto ids = ParseIdList(r.Form("items"));
   auto quantity = ParseInt(r.Form("quantity"));
   std::string instantly = r.Form("instantly");
-  if (!ids || ids->empty() || !quantity || *quantity < 1 || *quantity > kMaxOrderQuantity ||
-      (instantly != "0" && instantly != "1")) {
+  if (!ids || ids->empty() || ids->size() > kMaxOrderItems || !quantity || *quantity < 1 ||
+      *quantity > kMaxOrderQuantity || (instantly != "0" && instantly != "1")) {
     return BadRequest("bad order");
   }
-  int64_t cost = 0;
+  auto& deliveries = *user.Stockroom->Deliveries;
+  // Each good is paid in its own currency; sums in 64 bits.
+  int64_t coins_cost = 0, credits_cost = 0;
+  std::map<int64_t, int64_t> ordered;
   for (int64_t id : *ids) {
     const ItemInfo* item = world.FindItem(id);
     if (!item || item->kind != ItemInfo::Kind::kGoods) return BadRequest("not a good");
-    cost += static_cast<int64_t>(item->coins) * *quantity;
+    if (item->coins > 0) {
+      coins_cost += static_cast<int64_t>(item->coins) * *quantity;
+    } else {
+      credits_cost += static_cast<int64_t>(item->credits) * *quantity;
+    }
+    ordered[id] += *quantity;
+  }
+  for (auto [id, amount] : ordered) {
+    int64_t stock = Count(*user.Stockroom->Inventory, static_cast<int32_t>(id));
+    for (const auto& delivery : deliveries) {
+      if (delivery && delivery->ItemId == id) stock += delivery->Quantity;
+    }
+    if (stock + amount > kMaxStockPerGood) return InBand(1102, "too much stock of a good");
   }
   model::Stats& stats = *user.Stats;
-  auto& deliveries = *user.Stockroom->Deliveries;
   if (instantly == "0" &&
       static_cast<int64_t>(deliveries.size() + ids->size()) > stats.DeliverySlots) {
     return InBand(1103, "no delivery slot free");
   }
-  if (stats.Coins < cost) return InBand(1003, "not enough coins");
-  stats.Coins -= cost;
+  if (stats.Coins < coins_cost) return InBand(1003, "not enough coins");
+  if (stats.Credit < credits_cost) return InBand(1002, "not enough credits");
+  stats.Coins -= coins_cost;
+  stats.Credit -= static_cast<int32_t>(credits_cost);
   int32_t seconds = 3600;
   for (const auto& time : *GameConfig().deliveryTimes) {
     seconds = time->time;
@@ -231,6 +277,12 @@ Response SaveAvatar(Server& s, Request& r) {
     auto version = ParseInt(r.Form("makeupVersion"));
     if ((asset != "101" && asset != "110") || !version || *version < 0) {
       return BadRequest("bad makeup");
+    }
+    // Version 0 is the bare face and the unpriced shades are free; any other must be bought.
+    const auto* owned = user.Wardrobe->Makeup->Makeup->get(asset);
+    bool bought = owned && *owned && (*owned)->contains(std::to_string(*version));
+    if (*version != 0 && !bought && !MakeupIsFree(asset, *version)) {
+      return BadRequest("the player does not own that makeup");
     }
     auto entry = std::make_shared<model::Map<std::string, int64_t>>();
     (*entry)["version"] = *version;
@@ -275,12 +327,7 @@ Response BuyMakeup(Server& s, Request& r) {
       *version > kMakeupVersions) {
     return BadRequest("bad makeup");
   }
-  const auto& game = GameConfig();
-  bool lips = asset == "101";
-  int32_t credits = game.GetMakeupPrice(
-      lips ? model::MakeupCatalogKey::MC_101 : model::MakeupCatalogKey::MC_110, *version - 1);
-  int32_t coins = game.GetMakeupPrice(
-      lips ? model::MakeupCatalogKey::MD_101 : model::MakeupCatalogKey::MD_110, *version - 1);
+  auto [credits, coins] = MakeupPrice(asset, *version);
   auto& owned = (*user.Wardrobe->Makeup->Makeup)[asset];
   if (!owned) owned = std::make_shared<model::Map<std::string, int32_t>>();
   if (owned->contains(std::to_string(*version))) return BadRequest("already owned");

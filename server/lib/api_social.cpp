@@ -5,6 +5,7 @@
 
 #include "game/model/json.h"
 #include "game/model/json_social.h"
+#include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
 
 namespace server::handlers {
@@ -141,11 +142,21 @@ Response SendFreeGift(Server& s, Request& r) {
   if (r.Form("giftType") != "FR" || !invitees || invitees->size() > kMaxInvitees) {
     return BadRequest("bad gift");
   }
+  // Free gifts cost nothing, so only the configuration's gifts may be sent.
+  const auto& game = GameConfig();
+  auto offered = [&](const model::List<int32_t>& gifts) {
+    return std::find(gifts.begin(), gifts.end(), *item) != gifts.end();
+  };
+  if (!offered(*game.currentGifts) && !offered(*game.returnGifts)) {
+    return BadRequest("not a free gift");
+  }
   auto& today = GiftsToday(s, user);
   for (int64_t id : *invitees) {
     std::string text = std::to_string(id);
     model::User* friend_user = s.world().FindUser(id);
+    // Relations only: either side lists the other as a neighbour or a friend.
     if (!friend_user || id == user.Info->user_id ||
+        !(AreRelated(user, id) || AreRelated(*friend_user, user.Info->user_id)) ||
         std::find(today.begin(), today.end(), text) != today.end()) {
       continue;
     }
@@ -309,11 +320,7 @@ Response UsersAvatar(Server& s, Request& r) {
   if (!other) return BadRequest("the user id is not a number");
   model::User* user = s.world().FindUser(*other);
   if (!user) return NotFound();
-  model::Info info;
-  info.user_id = user->Info->user_id;
-  info.user_name = user->Info->user_name;
-  return Ok(JsonObject(
-      {{"Info", game::model::ToJson(info)}, {"Avatar", game::model::ToJson(*user->Avatar)}}));
+  return Ok(PublicProfileJson(*user, false));
 }
 
 Response SaveLookBook(Server& s, Request& r) {

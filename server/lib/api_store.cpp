@@ -72,15 +72,21 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
       return InBand(1101, "the closet already holds this item");
     }
   }
+  // Another player's store sells only what it holds, and is paid only for that.
+  model::User* owner = seller_id != buyer->Info->user_id && !world.IsMall(seller_id)
+                           ? world.FindUser(seller_id)
+                           : nullptr;
+  int32_t* offered = nullptr;
+  if (owner) {
+    offered = seller_store ? seller_store->Merchandise->get(std::to_string(item->id)) : nullptr;
+    if (!offered || *offered <= 0) return BadRequest("the store does not sell this item");
+  }
   Response failure;
   if (!PayForItem(*buyer, *item, failure)) return failure;
   GiveItem(*recipient, *item);
-  if (seller_store && seller_id != buyer->Info->user_id) {
-    int32_t* offered = seller_store->Merchandise->get(std::to_string(item->id));
-    if (offered && *offered > 0) *offered -= 1;
-    if (model::User* owner = world.FindUser(seller_id)) {
-      owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;
-    }
+  if (owner) {
+    *offered -= 1;
+    owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;
   }
   return Changed("{}");
 }
@@ -210,10 +216,12 @@ Response Furniture(Server& s, Request& r) {
     auto to_index = ParseInt(r.Form("newIndex"));
     if (!from_shelf || !from_index || !to_shelf || !to_index) return BadRequest("bad good move");
     std::string from = std::to_string(*from_shelf), to = std::to_string(*to_shelf);
-    auto* from_slots = store.Goods->get(from);
+    // Held by value: adding the target shelf's slots below may move the map's entries.
+    auto* from_entry = store.Goods->get(from);
+    auto from_slots = from_entry ? *from_entry : nullptr;
     const int32_t* to_item = store.Identifiers->get(to);
-    if (!from_slots || !*from_slots || !to_item) return BadRequest("no such shelf");
-    const int32_t* good = (*from_slots)->get(std::to_string(*from_index));
+    if (!from_slots || !to_item) return BadRequest("no such shelf");
+    const int32_t* good = from_slots->get(std::to_string(*from_index));
     if (!good || *good != *item_id) return BadRequest("no such good in that slot");
     if (*to_index < 1 || *to_index > SlotsOf(world, *to_item)) return BadRequest("no such slot");
     auto& to_slots = (*store.Goods)[to];
@@ -222,7 +230,7 @@ Response Furniture(Server& s, Request& r) {
         !(from == to && *from_index == *to_index)) {
       return BadRequest("the target slot is taken");
     }
-    (*from_slots)->erase(std::to_string(*from_index));
+    from_slots->erase(std::to_string(*from_index));
     (*to_slots)[std::to_string(*to_index)] = *item_id;
     return Changed();
   }

@@ -4,6 +4,7 @@
 
 #include "engine/io/file_util.h"
 #include "server/content/layout/content_layout.h"
+#include "server/lib/routes.h"
 
 namespace server {
 
@@ -20,6 +21,7 @@ std::optional<ContentIndex> ReadContentIndex(const std::filesystem::path& conten
   std::string reason;
   auto text = engine::ReadFileToString(file, &reason);
   if (!text) return fail("cannot read: " + reason);
+  if (!JsonDepthWithin(*text)) return fail("nested too deeply");
   rapidjson::Document document;
   document.Parse(text->data(), text->size());
   if (document.HasParseError() || !document.IsObject()) return fail("not a JSON object");

@@ -56,6 +56,9 @@ const model::JsonGame& GameConfig() {
       game.makeup->push_back(entry);
     }
     game.slotMachineMallId = 1;
+    // The free gifts a player may send, and those sent back to a friend's gift.
+    *game.currentGifts = {1010, 2001, 2002, 2003};
+    *game.returnGifts = {1011, 2004};
     const std::pair<const char*, int32_t> kFiveDays[] = {
         {"Coins", 500}, {"Credit", 2}, {"Coins", 1500}, {"Credit", 5}, {"Coins", 5000}};
     for (auto [type, value] : kFiveDays) {

@@ -94,8 +94,9 @@ Response UserSubscriptions(Server& s, Request& r);
 Response CancelGoogleSubscription(Server& s, Request& r);
 
 // Shared rules.
-// Another player's record as a visitor may see it: without the account's e-mail address.
-std::string OtherPlayerJson(const model::User& user);
+// What anyone may see of a player: the id, the name and the avatar, and the number of store
+// floors for a visit of the store.
+std::string PublicProfileJson(const model::User& user, bool with_floors);
 // Pays `price` of an item (coins when it has a coin price, else credits); false with the in-band
 // answer in `failure` when the buyer cannot pay.
 bool PayForItem(model::User& buyer, const ItemInfo& item, Response& failure);

@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cctype>
 #include <charconv>
 #include <ctime>
 
@@ -17,8 +18,8 @@ const std::vector<Server::Route>& Routes() {
   static const std::vector<Server::Route> kRoutes = {
       {"Batch", "POST", "/api/v1", Access::kLoggedIn, h::Batch, true},
       {"Log", "POST", "/api/v1/app/log", Access::kPublic, h::RemoteLog},
-      {"GuestRegister", "POST", "/api/v1/mobile/user/register", Access::kPublic, h::Register},
-      {"GuestLogin", "POST", "/api/v1/mobile/user/login", Access::kPublic, h::Login},
+      {"GuestRegister", "POST", "/api/v1/mobile/user/register", Access::kPublic, h::Register, true},
+      {"GuestLogin", "POST", "/api/v1/mobile/user/login", Access::kPublic, h::Login, true},
       {"Game", "GET", "/api/v2/app/{platform}", Access::kPublic, h::Game},
       {"User", "GET", "/api/v1/user/{userId}", Access::kPlayer, h::GetUser},
       {"Neighbor", "GET", "/api/v1/neighbor/{otherId}", Access::kLoggedIn, h::GetNeighbor},
@@ -299,10 +300,88 @@ std::string ChangeJson(const model::User& user, const std::vector<int64_t>& sold
   return JsonObject(members);
 }
 
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                    : byte >= 0xE0 && byte <= 0xEF ? 3
+                    : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    auto second = static_cast<unsigned char>(text[i + 1]);
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool RequestIsUtf8(const Request& request) {
+  for (const auto& segment : request.segments) {
+    if (!IsValidUtf8(segment)) return false;
+  }
+  for (const auto* fields : {&request.query, &request.form}) {
+    for (const auto& [name, value] : *fields) {
+      if (!IsValidUtf8(name) || !IsValidUtf8(value)) return false;
+    }
+  }
+  return true;
+}
+
+std::string PathForLog(const std::vector<std::string>& segments) {
+  std::string path;
+  for (const auto& segment : segments) {
+    size_t letters_and_digits = 0;
+    for (char c : segment)
+      letters_and_digits += std::isalnum(static_cast<unsigned char>(c)) ? 1 : 0;
+    // Ids have at most 18 digits; a longer run of letters and digits may be a token.
+    bool secret = segment.size() > 20 && letters_and_digits * 10 >= segment.size() * 9;
+    path += '/';
+    path += secret ? "..." : segment;
+  }
+  return path.empty() ? "/" : path;
+}
+
+bool JsonDepthWithin(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if ((c == ']' || c == '}') && --depth < 0) {
+      return false;  // a closer without an opener: not JSON either
+    }
+  }
+  return true;
+}
+
 std::shared_ptr<model::UserAvatar> ReadAvatar(std::string_view text) {
   std::shared_ptr<model::UserAvatar> avatar;
   engine::json::MemberErrorHandler ignore = [](std::string_view) {};
+  if (text.size() > kMaxAvatarBytes || !JsonDepthWithin(text)) return nullptr;
   if (!engine::json::ReadGeneral(text, avatar, ignore) || !avatar) return nullptr;
+  if (avatar->Items->size() > kMaxAvatarItems || avatar->Makeup->size() > kMaxAvatarItems) {
+    return nullptr;  // stored and sent to every viewer, so kept small
+  }
   return avatar;
 }
 

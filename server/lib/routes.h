@@ -29,7 +29,9 @@ struct Server::Route {
   const char* pattern;  // segments, "{name}" captures one
   Access access;
   Handler handler;
-  bool takes_lock_itself = false;  // the batch: its sub-requests take the lock one by one
+  // The batch (its sub-requests take the lock one by one) and the password routes (hashing is
+  // slow and runs unlocked).
+  bool takes_lock_itself = false;
 };
 
 const std::vector<Server::Route>& Routes();
@@ -66,6 +68,20 @@ std::string JsonNumbers(const std::vector<T>& values) {
 }
 inline std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
+// Outside JSON is parsed by a recursive parser: texts nested deeper than this are refused first.
+inline constexpr int kMaxJsonDepth = 64;
+// False when `text`, read as JSON, opens more than `max_depth` arrays and objects at once. Scans
+// without recursion and without parsing, so any text is safe to give it.
+bool JsonDepthWithin(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// Well-formed UTF-8: no stray, overlong or surrogate sequence.
+bool IsValidUtf8(std::string_view text);
+// Every path segment, query and form value of the request is UTF-8 (files may be anything).
+bool RequestIsUtf8(const Request& request);
+// The path with segments that look like secrets (tokens, keys: long runs of letters and digits)
+// left out, for a log line.
+std::string PathForLog(const std::vector<std::string>& segments);
+
 // A decimal id without sign or blanks, at most 18 digits.
 std::optional<int64_t> ParseId(std::string_view text);
 // A signed decimal integer within int32.
@@ -80,7 +96,9 @@ std::string ChangeJson(const model::User& user, const std::vector<int64_t>& sold
                        std::vector<std::pair<std::string, std::string>> extra = {});
 
 // An avatar sent as form text, read by the case-blind reader without reporting to the client's
-// error log; null when the text is not an avatar.
+// error log; null when the text is not an avatar or is larger than any outfit.
+inline constexpr size_t kMaxAvatarBytes = 16u << 10;
+inline constexpr size_t kMaxAvatarItems = 64;
 std::shared_ptr<model::UserAvatar> ReadAvatar(std::string_view text);
 
 std::string FormatUtc(int64_t unix_seconds);  // "yyyy-MM-dd HH:mm:ss"

@@ -15,6 +15,7 @@
 #include "platform/purchases/purchase_store.h"
 #include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
+#include "server/lib/connection_guard.h"
 #include "server/lib/content_index.h"
 #include "server/lib/game_config.h"
 #include "server/lib/routes.h"
@@ -80,7 +81,48 @@ std::string ContentType(const std::filesystem::path& path) {
 
 bool IsControlRoute(const std::string& name) { return name == "Log" || name == "Graph"; }
 
+constexpr size_t kMaxFormParts = 64;
+
+// Temporary files of saves that a kill interrupted.
+void RemoveTemporaryStateFiles(const std::filesystem::path& state_file) {
+  std::error_code error;
+  std::string prefix = state_file.filename().string() + ".tmp.";
+  std::filesystem::path folder = state_file.parent_path().empty() ? "." : state_file.parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
+constexpr size_t kMaxDroppedBodyBytes = 64u << 20;
+
 }  // namespace
+
+namespace {
+
+// The library's pool, with the time each connection takes to send a request bounded.
+class GuardedPool : public httplib::TaskQueue {
+ public:
+  GuardedPool(size_t workers, ConnectionGuard& guard, int port)
+      : pool_(workers), guard_(guard), port_(port) {}
+  void enqueue(std::function<void()> job) override {
+    uint64_t ticket = guard_.Accepted(port_);
+    pool_.enqueue([this, ticket, job = std::move(job)] { guard_.Run(ticket, job); });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  ConnectionGuard& guard_;
+  int port_;
+};
+
+}  // namespace
+
+struct Server::HttpBody {
+  std::string text;
+  std::vector<httplib::MultipartFormData> parts;
+};
 
 Server::Server(ServerOptions options)
     : options_(std::move(options)), catalogue_path_(kCataloguePath) {
@@ -111,12 +153,27 @@ bool Server::Start(int port, std::string* error) {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
   }
-  if (!options_.state_file.empty() && std::filesystem::exists(options_.state_file)) {
-    if (!LoadState(error)) return false;
+  if (!options_.state_file.empty()) {
+    RemoveTemporaryStateFiles(options_.state_file);
+    if (std::filesystem::exists(options_.state_file)) {
+      if (!LoadState(error)) return false;
+    } else {
+      // A first file at once, so that a failed save can always roll back to what is on disk.
+      std::lock_guard lock(world_.mutex());
+      saved_text_ = world_.Save();
+      std::string reason;
+      if (!engine::WriteFileAtomic(options_.state_file, saved_text_, &reason)) {
+        if (error) *error = "cannot save the world: " + reason;
+        return false;
+      }
+    }
+    saver_stop_ = false;
+    saver_ = std::thread([this] { SaveLoop(); });
   }
   http_ = std::make_unique<httplib::Server>();
   size_t workers = std::max<size_t>(options_.worker_threads, 8);
-  http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  guard_ = std::make_unique<ConnectionGuard>(options_.request_read_limit);
+  http_->new_task_queue = [this, workers] { return new GuardedPool(workers, *guard_, port_); };
   http_->set_payload_max_length(options_.max_body_bytes);
   http_->set_keep_alive_max_count(1000);
   // The library listens with a backlog of five; remember the socket to widen it after binding,
@@ -128,12 +185,79 @@ bool Server::Start(int port, std::string* error) {
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // inherited by accepted ones
     listen_socket = socket;
   });
-  auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    HandleHttp(&request, &response);
+  // Framing that two parsers could read differently is refused before any body is read, and so
+  // is a body on a GET.
+  http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    auto lengths = request.headers.equal_range("Content-Length");
+    bool chunked = request.has_header("Transfer-Encoding");
+    bool lengthy = lengths.first != lengths.second;
+    bool mixed = false;
+    for (auto it = lengths.first; it != lengths.second; ++it) {
+      mixed = mixed || it->second != lengths.first->second;
+    }
+    bool has_body = chunked || (lengthy && lengths.first->second != "0");
+    if (mixed || (chunked && lengthy) || (request.method == "GET" && has_body)) {
+      response.status = 400;
+      response.set_content(R"({"message":"malformed request"})", "application/json");
+      response.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    ConnectionGuard::Handling(true);
+    HandleHttp(&request, nullptr, &response);
+    ConnectionGuard::Handling(false);
+  });
+  // Bodies are read here rather than by the library, so that the limit holds for chunked and
+  // compressed bodies too: what is over it, counted after inflating, is refused with 413.
+  auto reading = [this](const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& reader) {
+    HttpBody body;
+    size_t total = 0;
+    bool over = false;
+    // Past the limit the rest is read and dropped, so the next request on the connection starts
+    // where it should; a body that goes on far beyond it ends the connection.
+    auto keep = [&](size_t length) {
+      total += length;
+      over = over || total > options_.max_body_bytes;
+      return !over;
+    };
+    auto go_on = [&] { return total <= kMaxDroppedBodyBytes; };
+    bool read = false;
+    if (request.is_multipart_form_data()) {
+      read = reader(
+          [&](const httplib::MultipartFormData& part) {
+            if (body.parts.size() >= kMaxFormParts) over = true;
+            if (!over) body.parts.push_back(part);
+            return go_on();
+          },
+          [&](const char* data, size_t length) {
+            if (keep(length)) body.parts.back().content.append(data, length);
+            return go_on();
+          });
+    } else {
+      read = reader([&](const char* data, size_t length) {
+        if (keep(length)) body.text.append(data, length);
+        return go_on();
+      });
+    }
+    ConnectionGuard::Handling(true);
+    over = over || (!read && response.status == 413);  // a stated length over the limit
+    if (over || !read) {
+      response.status = over ? 413 : 400;
+      response.set_content(
+          over ? R"({"message":"the body is too large"})" : R"({"message":"malformed request"})",
+          "application/json");
+      response.set_header("Connection", "close");
+      ConnectionGuard::Handling(false);
+      return;
+    }
+    HandleHttp(&request, &body, &response);
+    ConnectionGuard::Handling(false);
   };
-  http_->Get(".*", handler);
-  http_->Post(".*", handler);
-  http_->Delete(".*", handler);
+  http_->Post(".*", reading);
+  http_->Delete(".*", reading);
   if (port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
     if (port_ <= 0) {
@@ -163,9 +287,18 @@ bool Server::Start(int port, std::string* error) {
 void Server::Stop() {
   if (!running_) return;
   http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) thread_.join();  // every worker has ended, none waits for a save
   http_.reset();
+  guard_.reset();
   running_ = false;
+  if (saver_.joinable()) {
+    {
+      std::lock_guard lock(save_mutex_);
+      saver_stop_ = true;
+    }
+    save_wanted_cv_.notify_all();
+    saver_.join();
+  }
   if (!options_.state_file.empty()) {
     std::string error;
     if (!SaveState(&error)) Log("saving the world failed: " + error);
@@ -185,6 +318,7 @@ bool Server::LoadState(std::string* error) {
     if (error) *error = options_.state_file.string() + ": " + reason;
     return false;
   }
+  saved_text_ = std::move(*text);
   return true;
 }
 
@@ -196,7 +330,60 @@ bool Server::SaveState(std::string* error) {
     std::lock_guard lock(world_.mutex());
     text = world_.Save();
   }
-  return engine::WriteFileAtomic(options_.state_file, text, error);
+  if (!engine::WriteFileAtomic(options_.state_file, text, error)) return false;
+  saved_text_ = std::move(text);
+  return true;
+}
+
+void Server::SaveLoop() {
+  std::unique_lock lock(save_mutex_);
+  uint64_t done = 0;  // changes up to this number are saved or rolled back
+  for (;;) {
+    save_wanted_cv_.wait(lock, [&] { return saver_stop_ || save_wanted_ > done; });
+    if (save_wanted_ <= done) return;  // stopping, nothing waits
+    lock.unlock();
+    // Every change numbered so far is in this text: numbers are given after the change, with the
+    // world locked.
+    std::string text;
+    uint64_t through = 0;
+    {
+      std::lock_guard world_lock(world_.mutex());
+      text = world_.Save();
+      through = world_.changes();
+    }
+    std::string error;
+    bool saved = engine::WriteFileAtomic(options_.state_file, text, &error);
+    if (!saved) {
+      // Back to what the file holds: no change that was not saved stays.
+      Log("saving the world failed, changes since the last save are undone: " + error);
+      std::lock_guard world_lock(world_.mutex());
+      std::string reason;
+      world_.Load(saved_text_, &reason);
+      through = world_.changes();
+    }
+    lock.lock();
+    if (saved) saved_text_ = std::move(text);
+    done = through;
+    save_outcomes_.push_back({through, saved});
+    if (save_outcomes_.size() > 1024) save_outcomes_.pop_front();
+    save_done_cv_.notify_all();
+  }
+}
+
+bool Server::WaitUntilSaved(uint64_t change) {
+  if (options_.state_file.empty() || change == 0) return true;
+  std::unique_lock lock(save_mutex_);
+  if (change > save_wanted_) {
+    save_wanted_ = change;
+    save_wanted_cv_.notify_one();
+  }
+  // The first save or roll-back that covers the change decides.
+  for (;;) {
+    for (const SaveOutcome& outcome : save_outcomes_) {
+      if (outcome.through >= change) return outcome.saved;
+    }
+    save_done_cv_.wait(lock);
+  }
 }
 
 void Server::Log(std::string line) {
@@ -246,13 +433,20 @@ std::vector<PurchaseReport> Server::Purchases() const {
   std::lock_guard lock(control_mutex_);
   return purchases_;
 }
-void Server::AddRemoteLog(std::string entry) {
+bool Server::AddRemoteLog(std::string entry) {
+  if (entry.size() > kMaxRemoteLogEntryBytes) return false;
   std::lock_guard lock(control_mutex_);
-  if (remote_log_.size() >= 10000) remote_log_.erase(remote_log_.begin());
+  if (remote_log_.size() >= kMaxRemoteLogEntries) {
+    remote_log_.erase(remote_log_.begin(), remote_log_.begin() + kMaxRemoteLogEntries / 2);
+  }
   remote_log_.push_back(std::move(entry));
+  return true;
 }
 void Server::AddAppRequest(AppRequest request) {
   std::lock_guard lock(control_mutex_);
+  if (app_requests_.size() >= kMaxRemoteLogEntries) {
+    app_requests_.erase(app_requests_.begin(), app_requests_.begin() + kMaxRemoteLogEntries / 2);
+  }
   app_requests_.push_back(std::move(request));
 }
 void Server::AddPurchase(PurchaseReport report) {
@@ -342,7 +536,8 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
   (void)route_name_hint;
   const Route* route = MatchRoute(request.method, request.segments, request.captures);
   if (!route) return NotFound();
-  auto run = [&]() -> Response {
+  // Runs with the world locked; an answer when the request may not reach the handler.
+  auto refuse = [&]() -> std::optional<Response> {
     if (!request.in_batch) {
       request.api_token = request.Query("api_token");
       request.acting_user = world_.UserForToken(request.api_token);
@@ -374,19 +569,20 @@ Response Server::Dispatch(Request& request, const std::string& route_name_hint) 
         if (request.acting_user == 0) return Unauthorized();
         break;
     }
-    return route->handler(*this, request);
+    return std::nullopt;
   };
   if (route->takes_lock_itself) {
     {
       std::lock_guard lock(world_.mutex());
-      request.api_token = request.Query("api_token");
-      request.acting_user = world_.UserForToken(request.api_token);
+      if (auto refused = refuse()) return *refused;
     }
-    if (request.acting_user == 0) return Unauthorized();
-    return route->handler(*this, request);
+    return route->handler(*this, request);  // numbers its changes itself
   }
   std::lock_guard lock(world_.mutex());
-  return run();
+  if (auto refused = refuse()) return *refused;
+  Response response = route->handler(*this, request);
+  if (response.changed) response.change = world_.NoteChange();
+  return response;
 }
 
 Response Server::ServeContent(const Request& request) {
@@ -422,31 +618,35 @@ Response Server::ServeContent(const Request& request) {
   return response;
 }
 
-void Server::HandleHttp(const void* http_request, void* http_response) {
+void Server::HandleHttp(const void* http_request, const HttpBody* body, void* http_response) {
   const auto& http = *static_cast<const httplib::Request*>(http_request);
   auto& out = *static_cast<httplib::Response*>(http_response);
+  static const HttpBody kNoBody;
+  if (!body) body = &kNoBody;
   Request request;
   request.method = http.method;
   Response response;
   bool parsed = ParseTarget(http.target, request.segments, request.query);
-  std::string path_for_log = http.target.substr(0, http.target.find('?'));
   if (parsed && request.method != "GET") {
     std::string type = http.get_header_value("Content-Type");
     if (type.rfind("multipart/form-data", 0) == 0) {
-      for (const auto& [name, file] : http.files) {
-        if (file.filename.empty()) {
-          request.form[name] = file.content;
+      for (const auto& part : body->parts) {
+        if (part.filename.empty()) {
+          request.form.emplace(part.name, part.content);
         } else {
-          request.files[name] = file.content;
+          request.files.emplace(part.name, part.content);
         }
       }
-    } else if (!ParseForm(http.body, request.form)) {
+    } else if (!ParseForm(body->text, request.form)) {
       parsed = false;
     }
   }
   std::string route_name = "content";
+  std::string path_for_log = parsed ? PathForLog(request.segments) : "(malformed)";
   if (!parsed) {
     response = BadRequest("malformed request");
+  } else if (!RequestIsUtf8(request)) {
+    response = BadRequest("the request is not UTF-8 text");
   } else if (!request.segments.empty() &&
              (request.segments[0] == "api" || request.segments[0] == "v15.0" ||
               request.segments[0] == "privacy")) {
@@ -497,9 +697,10 @@ void Server::HandleHttp(const void* http_request, void* http_response) {
   if (route_name == "PrivacyPage") path_for_log = "/privacy/...";
   Log(request.method + " " + path_for_log + " " + route_name + " " +
       std::to_string(response.drop ? 0 : response.status));
-  if (response.changed) {
-    std::string error;
-    if (!SaveState(&error)) Log("saving the world failed: " + error);
+  if (response.changed && !WaitUntilSaved(response.change)) {
+    response = Response{};
+    response.status = 500;
+    response.body = JsonObject({{"message", JsonString("the change could not be saved")}});
   }
   if (response.drop) {
     out.set_content_provider(64, "application/json",

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,6 +25,8 @@ class Server;
 
 namespace server {
 
+class ConnectionGuard;
+
 struct ServerOptions {
   uint64_t seed = 1;
   std::string host = "127.0.0.1";
@@ -32,10 +36,19 @@ struct ServerOptions {
   std::string tool_token;
   // The key the purchase stand-in signs receipts with; empty refuses every receipt.
   std::string receipt_key;
+  // The public key (hex) that Apple identity tokens are checked with; empty refuses Apple
+  // sign-in. Tokens must be issued to `apple_audience`.
+  std::string apple_public_key;
+  std::string apple_audience = "com.quillora.game";
+  // Rewarded-ad grants a player gets in one day.
+  int32_t ad_rewards_per_day = 20;
   // Cheapest password hashing, for tests that register many players.
   bool fast_password_hashing = false;
   size_t max_body_bytes = 4u << 20;
   size_t worker_threads = 64;
+  // The longest a client may take to send one request (or, on a kept connection, the next one
+  // after an answer) before its connection is closed, so slow clients cannot hold the workers.
+  std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
 };
 
@@ -93,6 +106,7 @@ struct Response {
   std::string body;
   std::string content_type = "application/json";
   bool changed = false;  // the world changed: save it
+  uint64_t change = 0;   // the change's number, given with the world locked
   bool drop = false;     // close the connection without an answer
 };
 
@@ -162,22 +176,33 @@ class Server {
   std::string HashPassword(std::string_view password) const;
   static bool VerifyPassword(std::string_view hash, std::string_view password);
   static std::string RandomHex(size_t bytes);
-  void AddRemoteLog(std::string entry);
+  // The remote log keeps the newest entries of a bounded size (false for an entry over it), and
+  // the relayed app requests the newest as many.
+  static constexpr size_t kMaxRemoteLogEntryBytes = 8192;
+  static constexpr size_t kMaxRemoteLogEntries = 1000;
+  bool AddRemoteLog(std::string entry);
   void AddAppRequest(AppRequest request);
   void AddPurchase(PurchaseReport report);
+  // Saves now, on the caller's thread (at stop, with no saver running).
   bool SaveState(std::string* error = nullptr);
+  // Waits until change number `change` is in the state file: true then, false when saving failed
+  // and the world was rolled back to the file. True at once without a state file.
+  bool WaitUntilSaved(uint64_t change);
   // The next injected fault of a route, counted as used; batch sub-requests take theirs here.
   std::optional<Fault> TakeFault(const std::string& route);
 
   struct Route;
 
  private:
-  void HandleHttp(const void* http_request, void* http_response);
+  struct HttpBody;
+  // `body` is null for a GET.
+  void HandleHttp(const void* http_request, const HttpBody* body, void* http_response);
   Response ServeContent(const Request& request);
   bool LoadState(std::string* error);
 
   ServerOptions options_;
   World world_;
+  std::unique_ptr<ConnectionGuard> guard_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
@@ -193,7 +218,21 @@ class Server {
   std::vector<PurchaseReport> purchases_;
   std::vector<std::string> server_log_;
   std::optional<std::chrono::system_clock::time_point> manual_now_;
+  // Saving in the background: requests that changed the world wait for a save that holds their
+  // change (group commit), so many changes share one write and none is answered before it is on
+  // disk.
+  void SaveLoop();
+  std::thread saver_;
   std::mutex save_mutex_;
+  std::condition_variable save_wanted_cv_, save_done_cv_;
+  uint64_t save_wanted_ = 0;  // the newest change number waited for
+  bool saver_stop_ = false;
+  struct SaveOutcome {
+    uint64_t through;  // changes up to this number were saved, or rolled back
+    bool saved;
+  };
+  std::deque<SaveOutcome> save_outcomes_;  // the newest few
+  std::string saved_text_;                 // what the state file holds
 };
 
 }  // namespace server

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "server/lib/routes.h"
+
 namespace server {
 
 namespace {
@@ -49,6 +51,15 @@ void World::AddToken(int64_t user_id, std::string_view token) {
     token_users_.erase(account.token_hashes.front());
     account.token_hashes.erase(account.token_hashes.begin());
   }
+}
+
+void World::RevokeAccount(int64_t user_id) {
+  auto it = state_.accounts.find(user_id);
+  if (it == state_.accounts.end()) return;
+  for (const auto& digest : it->second.token_hashes) token_users_.erase(digest);
+  it->second.token_hashes.clear();
+  it->second.password_hash.clear();
+  it->second.apple_user_id.clear();
 }
 
 model::User* World::FindUser(int64_t user_id) const {
@@ -170,6 +181,7 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
   state_ = WorldState{};
   token_users_.clear();
   seeded_neighbours_.clear();
+  state_.format = kStateFormat;
   state_.seed = seed;
   if (items.empty()) {
     SeedItems(seed);
@@ -293,11 +305,19 @@ std::string World::Save() const { return engine::json::Write(state_); }
 bool World::Load(std::string_view text, std::string* error) {
   WorldState loaded;
   std::string reason;
+  if (!JsonDepthWithin(text)) {
+    if (error) *error = "the state file is damaged (nested too deeply)";
+    return false;
+  }
   if (!engine::json::ReadStrict(text, loaded, &reason)) {
     if (error) *error = "the state file is damaged (" + reason + ")";
     return false;
   }
-  if (loaded.format != 1) {
+  if (loaded.format == 0) {
+    if (error) *error = "the state file has no format tag";
+    return false;
+  }
+  if (loaded.format != kStateFormat) {
     if (error) *error = "the state file has an unknown format";
     return false;
   }

@@ -86,6 +86,8 @@ struct PlayerState {
   std::string gift_day;    // the day the free-gift list belongs to, "yyyy-mm-dd"
   std::string export_key;  // unguessable keys of the privacy pages
   std::string deletion_key;
+  std::string ad_reward_day;  // the day the rewarded-ad count belongs to, "yyyy-mm-dd"
+  int32_t ad_rewards_today = 0;
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -95,7 +97,9 @@ struct PlayerState {
                       Member("export_type", &PlayerState::export_type),
                       Member("gift_day", &PlayerState::gift_day),
                       Member("export_key", &PlayerState::export_key),
-                      Member("deletion_key", &PlayerState::deletion_key)};
+                      Member("deletion_key", &PlayerState::deletion_key),
+                      Member("ad_reward_day", &PlayerState::ad_reward_day),
+                      Member("ad_rewards_today", &PlayerState::ad_rewards_today)};
   }
 };
 
@@ -147,8 +151,10 @@ struct ClearanceItem {
 };
 
 // Everything that is saved. Maps keep their keys sorted, so a save is deterministic.
+inline constexpr int32_t kStateFormat = 1;
+
 struct WorldState {
-  int32_t format = 1;
+  int32_t format = 0;  // kStateFormat once seeded; a file without it is not a saved world
   uint64_t seed = 0;
   int64_t next_guest_id = 5000000001LL;
   int64_t next_apple_id = 7000000001LL;
@@ -227,6 +233,8 @@ class World {
   int64_t UserForToken(std::string_view token) const;
   // Adds a live token of the player; the oldest of more than four stops working.
   void AddToken(int64_t user_id, std::string_view token);
+  // Ends every token of the account and its password and sign-in link.
+  void RevokeAccount(int64_t user_id);
 
   model::User* FindUser(int64_t user_id) const;
   PlayerState& Player(int64_t user_id) { return state_.players[user_id]; }
@@ -243,6 +251,10 @@ class World {
   model::User& CreatePlayer(int64_t user_id, std::string name, int64_t now_unix,
                             bool with_neighbours = true);
 
+  // Numbers the changes: call with the lock held, after changing. Load keeps the count.
+  uint64_t NoteChange() { return ++changes_; }
+  uint64_t changes() const { return changes_; }
+
   // Serialised state; Load refuses a damaged text and then leaves the world unchanged.
   std::string Save() const;
   bool Load(std::string_view text, std::string* error);
@@ -255,6 +267,7 @@ class World {
   mutable std::mutex mutex_;
   WorldState state_;
   std::map<std::string, int64_t> token_users_;  // digest -> user
+  uint64_t changes_ = 0;
 };
 
 // Decimal ids of the guest range.

@@ -49,7 +49,8 @@ TEST_F(AccountTest, LoginWithAWrongPasswordIsRefused) {
 }
 
 TEST_F(AccountTest, AppleRegistrationFindsTheSameAccountAgain) {
-  httplib::Params form = {{"appleIdToken", "id-token"}, {"appleUserId", "apple-user-1"}};
+  httplib::Params form = {{"appleIdToken", AppleToken("apple-user-1")},
+                          {"appleUserId", "apple-user-1"}};
   auto first = Post("/api/v1/mobile/user/register?buildVersion=1", form);
   auto second = Post("/api/v1/mobile/user/register?buildVersion=1", form);
   ASSERT_TRUE(first && second);
@@ -98,7 +99,7 @@ TEST_F(AccountTest, ProgressSellsGoodsIntoTheCoinBalanceAndCollectionMovesThem) 
   auto collected = Post(Path("/api/v1/user/{id}/coinbalance"));
   ASSERT_TRUE(collected && collected->status == 200);
   auto collected_answer = Json(collected->body);
-  auto stats = collected_answer["ChangeItems"].GetObject();
+  auto stats = collected_answer["ChangeItems"];
   EXPECT_EQ(stats["Coins"].GetInt64(), coins + balance);
   EXPECT_EQ(stats["CoinBalance"].GetInt64(), 0);
 }
@@ -127,7 +128,7 @@ TEST_F(AccountTest, TutorialEndAndPrivacyRequests) {
   std::string status_path = Json(deletion->body)["deletionStatusUrl"].GetString();
   auto status_page = Get(status_path);
   ASSERT_TRUE(status_page);
-  EXPECT_NE(status_page->body.find("pending"), std::string::npos);
+  EXPECT_NE(status_page->body.find("deleted"), std::string::npos);
   // The pages' keys work like tokens: the server's log never holds them.
   for (const auto& line : server_->ServerLog()) {
     EXPECT_EQ(line.find(page.substr(page.rfind('/') + 1)), std::string::npos) << line;

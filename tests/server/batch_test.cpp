@@ -1,6 +1,3 @@
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
 
 #include "game/model/fashion_show.h"
@@ -39,7 +36,7 @@ class BatchTest : public ServerTest {
       return found;
     });
   }
-  static bool NoError(const rapidjson::Value& record) {
+  static bool NoError(const JsonView& record) {
     return !record.HasMember("Error") || record["Error"].IsNull();
   }
 };
@@ -98,10 +95,7 @@ TEST_F(BatchTest, PlainBuyBatchPaysAndReturnsTheFreshCloset) {
   ASSERT_TRUE(answer["BuyItem"].IsObject());
   EXPECT_TRUE(NoError(answer["BuyItem"]));
   // Read the member as its own text.
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  answer["User"].Accept(writer);
-  auto user = game::model::FromJson<game::model::User>(buffer.GetString());
+  auto user = game::model::FromJson<game::model::User>(answer["User"].Text());
   ASSERT_TRUE(user);
   const auto& closet = *user->Wardrobe->Closet;
   EXPECT_NE(std::find(closet.begin(), closet.end(), item), closet.end());

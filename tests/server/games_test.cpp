@@ -55,7 +55,7 @@ TEST_F(GamesTest, MysteryBoxRoundIsKeptUntilGuessed) {
   ASSERT_TRUE(guessed && guessed->status == 200);
   auto answer = Json(guessed->body);
   int found = 0;
-  for (const auto& box : answer["Boxes"].GetArray()) found += box["Found"].GetBool() ? 1 : 0;
+  for (const auto& box : answer["Boxes"].Elements()) found += box["Found"].GetBool() ? 1 : 0;
   EXPECT_EQ(found, 1);
   EXPECT_EQ(answer["ChangeItems"]["Spins"].GetInt(), 0);
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/mysterybox"))->status, 400);  // no round open

@@ -3,19 +3,23 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <rapidjson/document.h>
 
 #include <memory>
 #include <string>
 
 #include "game/model/json.h"
 #include "game/model/user.h"
+#include "server/identity/apple_identity.h"
 #include "server/lib/server.h"
+#include "tests/server/checked_json.h"
 
 namespace server::testing {
 
 inline constexpr const char* kReceiptKey = "receipt-key-for-tests";
 inline constexpr const char* kToolToken = "T00L42";
+// The seed of the sign-in stand-in's signing key in the tests.
+inline constexpr const char* kAppleSeed =
+    "4a6f7e2b9c1d3e5f60718293a4b5c6d7e8f90112233445566778899aabbccdd0";
 
 class ServerTest : public ::testing::Test {
  protected:
@@ -25,6 +29,7 @@ class ServerTest : public ::testing::Test {
     options.fast_password_hashing = true;
     options.receipt_key = kReceiptKey;
     options.tool_token = kToolToken;
+    options.apple_public_key = identity::ApplePublicKeyFromSeed(kAppleSeed);
     return options;
   }
 
@@ -55,19 +60,21 @@ class ServerTest : public ::testing::Test {
   }
   httplib::Result Get(const std::string& path) { return client_->Get(path.c_str()); }
 
-  static rapidjson::Document Json(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << text;
-    return document;
-  }
+  // The answer, read with checked access.
+  static JsonAnswer Json(const std::string& text) { return JsonAnswer(text); }
 
   // The in-band error code of a 202 answer, or 0.
   static int InBandCode(const httplib::Result& result) {
     if (!result || result->status != 202) return 0;
-    auto document = Json(result->body);
-    if (!document.IsObject() || !document.HasMember("Error")) return -1;
-    return document["Error"]["Code"].GetInt();
+    auto answer = Json(result->body);
+    if (!answer.HasMember("Error")) return -1;
+    return answer["Error"]["Code"].GetInt();
+  }
+
+  // An identity token as the sign-in stand-in issues it, valid for an hour.
+  std::string AppleToken(const std::string& apple_user) const {
+    return identity::SignAppleIdentityToken(
+        kAppleSeed, apple_user, server_->options().apple_audience, server_->NowUnix() + 3600);
   }
 
   std::shared_ptr<game::model::User> ReadUser(const Server::Credentials& who) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/io/file_util.h"
 #include "tests/server/server_fixture.h"
@@ -73,6 +74,96 @@ TEST_F(StateTest, ADamagedStateFileIsRefusedAndLeftAsItWas) {
     EXPECT_FALSE(server.running());
     server.Stop();
     EXPECT_EQ(*engine::ReadFileToString(options_.state_file), text);
+  }
+}
+
+TEST_F(StateTest, AStateFileNestedDeeplyOrWithoutItsTagIsRefused) {
+  const std::string texts[] = {std::string(1 << 20, '['), R"({"users":)" + std::string(300000, '{'),
+                               "{}", R"({"seed": 3, "accounts": {}})"};
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(engine::WriteFileAtomic(options_.state_file, text));
+    Server server(options_);
+    std::string error;
+    EXPECT_FALSE(server.Start(0, &error)) << text.substr(0, 40);
+    EXPECT_NE(error.find("world.json"), std::string::npos) << error;
+    server.Stop();
+    EXPECT_EQ(*engine::ReadFileToString(options_.state_file), text);  // left as it was
+  }
+}
+
+TEST_F(StateTest, AChangeIsAnsweredOnlyOnceItIsOnDiskAndAFailedSaveUndoesIt) {
+  // A temporary file that a kill left behind is cleaned at start.
+  std::filesystem::path stale = folder_ / "world.json.tmp.Ab12Cd";
+  ASSERT_TRUE(engine::WriteFileAtomic(stale, "half a world"));
+  Server server(options_);
+  ASSERT_TRUE(server.Start(0));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  Server::Credentials guest = server.CreateGuest();
+  httplib::Client client("127.0.0.1", server.port());
+  auto tutorial = [&] {
+    return client.Post(
+        ("/api/v1/user/" + std::to_string(guest.user_id) + "/tutorial?api_token=" + guest.token)
+            .c_str(),
+        httplib::Params{{"", ""}});
+  };
+  auto step_on_disk = [&] {
+    World saved;
+    auto text = engine::ReadFileToString(options_.state_file);
+    if (!text || !saved.Load(*text, nullptr) || !saved.FindUser(guest.user_id)) return -1;
+    return saved.FindUser(guest.user_id)->Stats->MobileTutorialStep;
+  };
+  auto step_in_world = [&] {
+    return server.WithWorld(
+        [&](World& world) { return world.FindUser(guest.user_id)->Stats->MobileTutorialStep; });
+  };
+  auto consent = client.Post(("/api/v1/user/" + std::to_string(guest.user_id) +
+                              "/personalizedads?api_token=" + guest.token)
+                                 .c_str(),
+                             httplib::Params{{"option", "yes"}});
+  ASSERT_TRUE(consent && consent->status == 200);
+  EXPECT_EQ(step_on_disk(), 0);  // the guest is on disk with the answer
+  // Saving fails while the folder is gone: an error, and the world as it is on disk.
+  std::filesystem::remove_all(folder_);
+  auto failed = tutorial();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  EXPECT_EQ(step_in_world(), 0);
+  // Saved again once the folder is back, before the answer.
+  std::filesystem::create_directories(folder_);
+  auto saved = tutorial();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200);
+  EXPECT_EQ(step_on_disk(), 1);
+  EXPECT_EQ(step_in_world(), 1);
+}
+
+TEST_F(StateTest, ManyWritersAreEachAnsweredAfterTheirChangeIsSaved) {
+  Server server(options_);
+  ASSERT_TRUE(server.Start(0));
+  std::vector<Server::Credentials> guests;
+  for (int i = 0; i < 8; ++i) guests.push_back(server.CreateGuest());
+  std::vector<std::thread> writers;
+  std::atomic<int> answered{0};
+  for (const auto& guest : guests) {
+    writers.emplace_back([&, guest] {
+      httplib::Client client("127.0.0.1", server.port());
+      for (int i = 0; i < 10; ++i) {
+        auto result = client.Post(("/api/v1/user/" + std::to_string(guest.user_id) +
+                                   "/personalizedads?api_token=" + guest.token)
+                                      .c_str(),
+                                  httplib::Params{{"option", i % 2 ? "yes" : "no"}});
+        if (result && result->status == 200) ++answered;
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(answered, 80);
+  World saved;
+  ASSERT_TRUE(saved.Load(*engine::ReadFileToString(options_.state_file), nullptr));
+  for (const auto& guest : guests) {
+    ASSERT_NE(saved.FindUser(guest.user_id), nullptr);
+    EXPECT_EQ(saved.FindUser(guest.user_id)->Info->Personalized_Ads,
+              game::model::PersonalizedAds::Yes);
   }
 }
 

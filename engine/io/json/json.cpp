@@ -1,8 +1,11 @@
 #include "engine/io/json/json.h"
 
 #include <rapidjson/error/en.h>
+#include <string.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/io/json/date_time.h"
 
@@ -144,18 +147,232 @@ std::string NumberText(const Value& value) {
   return std::string(buffer, ptr);
 }
 
-bool Parse(std::string_view text, rapidjson::Document& document, std::string& error) {
+}  // namespace internal
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The code unit of a backslash-u escape at `at`, or -1.
+int EscapedUnit(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t k = at + 2; k < at + 6; ++k) {
+    int digit = HexDigit(text[k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Copies the text on the first change; the parser then reads the copy.
+class Rewriter {
+ public:
+  explicit Rewriter(std::string_view text) : text_(text) {}
+  ~Rewriter() {
+    // The text may be a decrypted store.
+    if (!out_.empty()) explicit_bzero(out_.data(), out_.size());
+  }
+  void Replace(size_t begin, size_t end, std::string_view with) {
+    changed_ = true;
+    Append(text_.substr(copied_, begin - copied_));
+    Append(with);
+    copied_ = end;
+  }
+  std::string_view Result() {
+    if (!changed_) return text_;
+    Append(text_.substr(copied_));
+    copied_ = text_.size();
+    return out_;
+  }
+
+ private:
+  // Grows by hand so that no copy is freed unwiped.
+  void Append(std::string_view part) {
+    if (out_.size() + part.size() > out_.capacity()) {
+      std::string larger;
+      larger.reserve(std::max((out_.size() + part.size()) * 2, text_.size() + 64));
+      larger.append(out_);
+      if (!out_.empty()) explicit_bzero(out_.data(), out_.size());
+      out_.swap(larger);
+    }
+    out_.append(part);
+  }
+
+  std::string_view text_;
+  std::string out_;
+  size_t copied_ = 0;
+  bool changed_ = false;
+};
+
+// One number token (already known to start with '-' or a digit); returns its end. A zero mantissa
+// with an exponent becomes 0 (the full-precision conversion gets these wrong or refuses them), and
+// a number beyond a double becomes its text, so only its member fails to read.
+size_t RewriteNumber(std::string_view text, size_t begin, Rewriter& rewriter) {
+  size_t i = begin;
+  if (text[i] == '-') ++i;
+  size_t int_begin = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  size_t int_end = i;
+  size_t frac_begin = i, frac_end = i;
+  if (i < text.size() && text[i] == '.') {
+    frac_begin = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    frac_end = i;
+  }
+  bool has_exponent = false;
+  int64_t exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i == digits) return i;  // malformed: the parser reports it
+    has_exponent = true;
+    if (negative) exponent = -exponent;
+  }
+  size_t end = i;
+  if (int_end == int_begin) return end;  // malformed: the parser reports it
+  if (!has_exponent && end - begin < 300) return end;
+
+  // Decimal order of the first significant digit.
+  std::optional<int64_t> order;
+  for (size_t k = int_begin; k < int_end && !order; ++k) {
+    if (text[k] != '0') order = static_cast<int64_t>(int_end - k) - 1;
+  }
+  for (size_t k = frac_begin; k < frac_end && !order; ++k) {
+    if (text[k] != '0') order = -static_cast<int64_t>(k - frac_begin) - 1;
+  }
+  if (!order) {
+    if (has_exponent) {
+      std::string zero = "0";
+      zero.resize(end - begin, ' ');
+      rewriter.Replace(begin, end, zero);
+    }
+    return end;
+  }
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);
+  if (ec == std::errc::result_out_of_range && *order + exponent >= 0) {
+    std::string quoted = "\"";
+    quoted.append(text.substr(begin, end - begin));
+    quoted += '"';
+    rewriter.Replace(begin, end, quoted);
+  }
+  return end;
+}
+
+// Mends what the parser would refuse or misread in a member that the reader can otherwise use:
+// unpaired UTF-16 surrogate escapes become U+FFFD (same length), and numbers as above.
+std::string_view MendText(std::string_view text, Rewriter& rewriter) {
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      ++i;
+      while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\') {
+          ++i;
+          continue;
+        }
+        int unit = EscapedUnit(text, i);
+        if (unit < 0) {
+          i += 2;
+        } else if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, i + 6))) {
+          i += 12;
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+          rewriter.Replace(i, i + 6, "\\ufffd");
+          i += 6;
+        } else {
+          i += 6;
+        }
+      }
+      ++i;
+    } else if (c == '-' || IsDigit(c)) {
+      i = RewriteNumber(text, i, rewriter);
+    } else {
+      ++i;
+    }
+  }
+  return rewriter.Result();
+}
+
+// Whether the text may hold a surrogate escape or a zero mantissa with an exponent, found with
+// memchr-speed searches so that most texts skip the token walk. Numbers beyond a double are left
+// to the parser, which refuses them.
+bool MayNeedMending(std::string_view text) {
+  for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
+    if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D') &&
+        HexDigit(text[at + 3]) >= 8) {
+      return true;
+    }
+  }
+  // An exponent after a zero digit, in what starts like a number token ("#a0e4" in a text does
+  // not).
+  auto exponent_of_zero = [&](size_t at) {
+    if (text[at - 1] != '0' && text[at - 1] != '.') return false;
+    if (at + 1 >= text.size() ||
+        !(IsDigit(text[at + 1]) || text[at + 1] == '+' || text[at + 1] == '-')) {
+      return false;
+    }
+    size_t start = at;
+    while (start > 0 && (IsDigit(text[start - 1]) || text[start - 1] == '.')) --start;
+    if (start > 0 && text[start - 1] == '-') --start;
+    if (start == 0) return true;
+    char before = text[start - 1];
+    return before == ':' || before == '[' || before == ',' || before == ' ' || before == '\n' ||
+           before == '\r' || before == '\t';
+  };
+  for (char e : {'e', 'E'}) {
+    for (size_t at = text.find(e, 1); at != std::string_view::npos; at = text.find(e, at + 1)) {
+      if (exponent_of_zero(at)) return true;
+    }
+  }
+  return false;
+}
+
+bool ParseAsIs(std::string_view text, rapidjson::Document& document) {
   static constexpr char kEmpty[] = "";
-  document.Parse<rapidjson::kParseFullPrecisionFlag>(text.empty() ? kEmpty : text.data(),
-                                                     text.size());
-  if (!document.HasParseError()) return true;
+  // Iterative: nesting depth costs heap, not stack.
+  constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+  document.Parse<kFlags>(text.empty() ? kEmpty : text.data(), text.size());
+  return !document.HasParseError();
+}
+
+}  // namespace
+
+bool ParseDocument(std::string_view text, rapidjson::Document& document, std::string& error) {
+  bool parsed = false;
+  if (MayNeedMending(text)) {
+    Rewriter rewriter(text);
+    parsed = ParseAsIs(MendText(text, rewriter), document);
+  } else {
+    parsed = ParseAsIs(text, document);
+    if (!parsed && document.GetParseError() == rapidjson::kParseErrorNumberTooBig) {
+      Rewriter rewriter(text);
+      parsed = ParseAsIs(MendText(text, rewriter), document);
+    }
+  }
+  if (parsed) return true;
   error = "Invalid JSON text at offset ";
   error += std::to_string(document.GetErrorOffset());
   error += ": ";
   error += rapidjson::GetParseError_En(document.GetParseError());
   return false;
 }
-
-}  // namespace internal
 
 }  // namespace engine::json

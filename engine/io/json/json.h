@@ -553,10 +553,11 @@ struct Codec<T> {
 
 // ---- entry points -----------------------------------------------------------------------------
 
-namespace internal {
-// Parses the text; on failure returns false and sets `error` to a message without the text.
-bool Parse(std::string_view text, rapidjson::Document& document, std::string& error);
-}  // namespace internal
+// Parses the text without recursion (any nesting depth is safe); on failure returns false and sets
+// `error` to a message without the text. Unpaired UTF-16 surrogate escapes read as U+FFFD, a zero
+// mantissa with any exponent as 0, and a number beyond a double as its text, so that only the
+// member holding it fails to read.
+bool ParseDocument(std::string_view text, rapidjson::Document& document, std::string& error);
 
 // General reader. Returns false (after one report) when the text is not JSON or its top value does
 // not have the target's shape; member failures are reported one by one and do not fail the read.
@@ -564,7 +565,7 @@ template <class T>
 bool ReadGeneral(std::string_view text, T& out, const MemberErrorHandler& on_error) {
   rapidjson::Document document;
   std::string error;
-  if (!internal::Parse(text, document, error)) {
+  if (!ParseDocument(text, document, error)) {
     if (on_error) on_error(error);
     return false;
   }
@@ -582,7 +583,7 @@ template <class T>
 bool ReadStrict(std::string_view text, T& out, std::string* error = nullptr) {
   rapidjson::Document document;
   std::string parse_error;
-  if (!internal::Parse(text, document, parse_error)) {
+  if (!ParseDocument(text, document, parse_error)) {
     if (error) *error = parse_error;
     return false;
   }

@@ -2,10 +2,13 @@
 
 #include <libdeflate.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
 namespace {
+
+constexpr size_t kMaxDeflateRatio = 1032;
 
 struct DecompressorDeleter {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -41,6 +44,15 @@ bool GzipDecompress(std::span<const uint8_t> data, std::vector<uint8_t>* out, st
   if (expected > max_size) {
     return fail("gzip stream too large: " + std::to_string(expected) + " bytes, limit " +
                 std::to_string(max_size));
+  }
+  // Deflate codes at most 258 bytes in 2 bits, so a stream cannot inflate past 1032 times its
+  // compressed size: a larger trailer is a lie, refused before the output is sized from it.
+  size_t compressed = data.size() - 18;
+  size_t deflate_cap =
+      compressed < SIZE_MAX / kMaxDeflateRatio - 1 ? (compressed + 1) * kMaxDeflateRatio : SIZE_MAX;
+  if (expected > deflate_cap) {
+    return fail("gzip stream too large for its size: its trailer says " + std::to_string(expected) +
+                " bytes, more than " + std::to_string(data.size()) + " bytes can inflate to");
   }
   libdeflate_decompressor* decompressor = ThreadDecompressor();
   if (decompressor == nullptr) return fail("gzip: out of memory");

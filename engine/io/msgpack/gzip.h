@@ -13,8 +13,9 @@ namespace engine {
 inline constexpr size_t kDefaultMaxGunzipSize = size_t{256} << 20;
 
 // Decompresses one gzip stream. The output is sized once from the stream's trailer, which must
-// not exceed max_size; the stream must then decompress to exactly that size with a good CRC.
-// On failure returns false, leaves *out empty and says why in *error.
+// not exceed max_size nor what deflate can expand the stream to (about 1032 times its size); the
+// stream must then decompress to exactly that size with a good CRC. On failure returns false,
+// leaves *out empty and says why in *error.
 bool GzipDecompress(std::span<const uint8_t> data, std::vector<uint8_t>* out, std::string* error,
                     size_t max_size = kDefaultMaxGunzipSize);
 

@@ -181,10 +181,12 @@ class StartUpLoad {
   }
 
   void StoreFashionShow() {
+    // An unreadable part is a failed load, as for the player and the store, not "no show".
     Shared<model::DictionaryFashionShow> show =
-        Net::ReadGeneral<model::DictionaryFashionShow>(envelope_->fashionShow);
+        Net::Require(Net::ReadGeneral<model::DictionaryFashionShow>(envelope_->fashionShow),
+                     "fashionShow record");
     GameRecordsLink& records = Records();
-    if (!show || !show->Error) records.SetFashionShow(std::move(show));
+    if (!show->Error) records.SetFashionShow(std::move(show));
     engine::Log("RequestGameAndUserAndStore parsed response in: " +
                 std::to_string(static_cast<int64_t>(Now() - started_)));
     // The player's own store is the one to show.

@@ -5,8 +5,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/input/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/net/progress/progress_checker.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/platform/platform_hooks.h"
@@ -16,6 +18,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/fix_drag_threshold.h"
 #include "game/shell/windows/persistent_windows.h"
 #include "game/shop/shop_scene.h"
 #include "game/shop/shop_seams_install.h"
@@ -73,8 +76,13 @@ void BuildPersistent(const ShellSceneOptions& options) {
     LoadingMode::SetCurrentTaskText(text);
   };
   AddPlatformHooks(*root);
+  root->AddComponent<net::ProgressChecker>();
   AddSoundManager();
   ui::EnsureEventSystem();
+  // The drag threshold follows the screen's density.
+  if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
+    events->game_object().AddComponent<FixDragThreshold>();
+  }
   PersistentWindows windows = AddPersistentWindows();
   shop::AddShop(windows.popups);
   BuildSceneControls(options.fade_duration);

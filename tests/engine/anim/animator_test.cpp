@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,18 @@ TEST_F(AnimatorTest, EventsFireOncePerPassAtTheirTimes) {
   Frames(16);
   EXPECT_THAT(events_, ElementsAre("Start@1", "Mid:4@4", "End@8", "Start@8", "Mid:4@12", "End@16",
                                    "Start@16"));
+}
+
+TEST_F(AnimatorTest, AThrowingEventHandlerIsLoggedAndTheAnimatorGoesOn) {
+  LogCapture log;
+  Make(kEvents, {"Start"});
+  MessageHandlers::On(*object_).Register("Mid", [](int) { throw std::runtime_error("boom"); });
+  MessageHandlers::On(*object_).Register("Mid", [this](int) { events_.push_back("Mid"); });
+  MessageHandlers::On(*object_).Register("End", [this](int) { events_.push_back("End"); });
+  Frames(16);
+  EXPECT_THAT(events_, ElementsAre("Start@1", "Mid", "End", "Start@8", "Mid", "End", "Start@16"));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "Message handler \"Mid\" failed: boom"));
+  EXPECT_FALSE(engine_.in_frame());
 }
 
 TEST_F(AnimatorTest, EventsSkippedOverByALongFrameStillFireOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/routine/routine.h"
 
 namespace engine {
 namespace {
@@ -409,6 +411,123 @@ TEST_F(TweenTest, TweenStartedInACallbackRunsFromTheNextUpdate) {
   EXPECT_TRUE(second.empty());
   Frames(1);
   EXPECT_THAT(second, ElementsAre(1));
+}
+
+// The last step sets the end value itself: a + (b - a) * 1 misses b in single precision.
+TEST_F(TweenTest, EveryTweenEndsExactlyOnItsEndValue) {
+  struct Case {
+    float from, to;
+    Ease ease;
+    float duration;
+  };
+  const Case cases[] = {
+      {0.7f, 0.1f, Ease::kLinear, 0.3f},      {-387.0f, 12.3f, Ease::kOutQuad, 0.5f},
+      {0.1f, 0.7f, Ease::kOutBack, 1.0f / 3}, {1e7f, -0.3f, Ease::kInOutSine, 0.25f},
+      {0.3f, 0.9f, Ease::kOutElastic, 0.7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    float value = 0;
+    Vector3 vector;
+    Color color;
+    tweens().Value(c.from, c.to, c.duration, [&](float v) { value = v; }).SetEase(c.ease);
+    tweens()
+        .Value(Vector3{c.from, c.to, c.from}, Vector3{c.to, c.from, c.to}, c.duration,
+               [&](Vector3 v) { vector = v; })
+        .SetEase(c.ease);
+    tweens()
+        .Value(Color{c.from, c.from, c.from, c.from}, Color{c.to, c.to, c.to, c.to}, c.duration,
+               [&](Color v) { color = v; })
+        .SetEase(c.ease);
+    GameObject* box = GameObject::Create("box");
+    box->transform().SetLocalPosition({c.from, c.from, 0});
+    Tweens::MoveLocal(box->transform(), {c.to, c.to, 0}, c.duration).SetEase(c.ease);
+    float back = 0;
+    tweens()
+        .Value(c.from, c.to, c.duration, [&](float v) { back = v; })
+        .SetLoops(2, LoopType::kYoyo)
+        .SetEase(c.ease);
+    Frames(70);
+    EXPECT_EQ(value, c.to);
+    EXPECT_EQ(vector.x, c.to);
+    EXPECT_EQ(vector.y, c.from);
+    EXPECT_EQ(color.a, c.to);
+    EXPECT_EQ(box->transform().local_position().x, c.to);
+    EXPECT_EQ(back, c.from) << "a yoyo ends where it began";
+  }
+}
+
+// A routine starts a tween and a wait of the same length together (as the side games'
+// sequences do): both end in the same frame, at any frame rate.
+TEST(TweenClockTest, TweenAndWaitOfTheSameLengthEndInTheSameFrame) {
+  const float rates[] = {32, 50, 60, 30, 144, 25};
+  const float lengths[] = {0.5f, 1.0f, 0.3f, 1.7f, 0.05f, 2.35f};
+  struct Host : Component {};
+  for (float rate : rates) {
+    for (float length : lengths) {
+      for (bool unscaled : {false, true}) {
+        SCOPED_TRACE(std::to_string(rate) + " fps, " + std::to_string(length) + " s" +
+                     (unscaled ? " unscaled" : ""));
+        Engine engine;
+        Host* host = GameObject::Create("host")->AddComponent<Host>();
+        uint64_t tween_frame = 0, wait_frame = 0;
+        struct Sequence {
+          static Routine Run(float length, bool unscaled, uint64_t* tween_frame,
+                             uint64_t* wait_frame) {
+            co_await NextFrame();  // start inside a frame, in the routine phase
+            Tweens::Value(0, 1, length, nullptr)
+                .SetUnscaledTime(unscaled)
+                .OnComplete(
+                    [tween_frame] { *tween_frame = Engine::Current().time().frame_count(); });
+            if (unscaled) {
+              co_await WaitForSecondsRealtime(length);
+            } else {
+              co_await WaitForSeconds(length);
+            }
+            *wait_frame = Engine::Current().time().frame_count();
+          }
+        };
+        host->StartRoutine(Sequence::Run(length, unscaled, &tween_frame, &wait_frame));
+        for (int i = 0; i < 1000 && (!tween_frame || !wait_frame); ++i) engine.Tick(1 / rate);
+        EXPECT_NE(wait_frame, 0u);
+        EXPECT_EQ(tween_frame, wait_frame);
+      }
+    }
+  }
+}
+
+TEST_F(TweenTest, PausedTimeDoesNotCount) {
+  std::vector<float> values;
+  Tween t = tweens()
+                .Value(0, 4, kFourFrames, [&](float v) { values.push_back(v); })
+                .SetEase(Ease::kLinear);
+  Frames(1);
+  t.Pause();
+  Frames(3);
+  EXPECT_FLOAT_EQ(t.elapsed(), kFrame);
+  t.Play();
+  Frames(3);
+  EXPECT_THAT(values, ElementsAre(1, 2, 3, 4));
+}
+
+// A callback that throws ends its own tween; the others and the frames go on.
+TEST_F(TweenTest, ThrowingCallbackEndsOnlyItsTween) {
+  LogCapture log;
+  std::vector<float> other;
+  int steps = 0;
+  Tween bad = tweens()
+                  .Value(0, 1, kFourFrames,
+                         [&](float) {
+                           if (++steps == 2) throw std::runtime_error("boom");
+                         })
+                  .SetId("bad");
+  tweens().Value(0, 4, kFourFrames, [&](float v) { other.push_back(v); }).SetEase(Ease::kLinear);
+  Frames(5);
+  EXPECT_EQ(steps, 2);
+  EXPECT_FALSE(bad.is_active());
+  EXPECT_THAT(other, ElementsAre(1, 2, 3, 4));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "Tween \"bad\" failed: boom"));
+  EXPECT_FALSE(engine_.in_frame());
 }
 
 TEST_F(TweenTest, FadeActsThroughTheAlphaTargetAndDiesWithItsOwner) {

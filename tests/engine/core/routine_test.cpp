@@ -397,3 +397,88 @@ TEST(RoutineWait, ThrowingConditionEndsThatRoutineAndIsLogged) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+Routine HoldNamed(Journal* journal, std::string name) {
+  Sentinel local(journal, name);
+  for (;;) co_await NextFrame();
+}
+
+// Routines are found by owner, not by a scan: stopping one owner's must stop exactly its
+// routines (in start order), however the others were started, stopped and interleaved.
+TEST(RoutineOwners, StoppingAnOwnerStopsExactlyItsRoutinesInStartOrder) {
+  Journal journal;
+  Engine engine;
+  std::vector<Host*> hosts;
+  for (int i = 0; i < 3; ++i) hosts.push_back(GameObject::Create("h")->AddComponent<Host>());
+  std::vector<RoutineHandle> handles;
+  for (int round = 0; round < 3; ++round) {
+    for (int h = 0; h < 3; ++h) {
+      handles.push_back(hosts[static_cast<size_t>(h)]->StartRoutine(
+          HoldNamed(&journal, std::to_string(h) + "." + std::to_string(round))));
+    }
+  }
+  engine.Tick(kStep);
+  hosts[1]->StopRoutine(handles[4]);  // host 1's second
+  EXPECT_EQ(journal, Journal({"1.1 freed"}));
+  journal.clear();
+
+  GameObject::Destroy(&hosts[1]->game_object());
+  EXPECT_EQ(journal, Journal({"1.0 freed", "1.2 freed"}));
+  EXPECT_EQ(engine.routines().CountOwnedBy(hosts[0]), 3u);
+  EXPECT_EQ(engine.routines().CountOwnedBy(hosts[2]), 3u);
+  EXPECT_EQ(engine.routines().live_count(), 6u);
+  journal.clear();
+
+  hosts[2]->game_object().SetActive(false);
+  EXPECT_EQ(journal, Journal({"2.0 freed", "2.1 freed", "2.2 freed"}));
+  EXPECT_EQ(engine.routines().CountOwnedBy(hosts[2]), 0u);
+  hosts[2]->game_object().SetActive(true);
+  handles.push_back(hosts[2]->StartRoutine(HoldNamed(&journal, "2.3")));
+  EXPECT_EQ(engine.routines().CountOwnedBy(hosts[2]), 1u);
+  engine.Tick(kStep);
+  EXPECT_TRUE(handles[0].is_running());
+  EXPECT_FALSE(handles[1].is_running());
+  EXPECT_TRUE(handles.back().is_running());
+  EXPECT_EQ(engine.routines().live_count(), 4u);
+}
+
+// Many objects freed in one frame: what stays keeps its order in its parent and scene,
+// and components destroyed alone go while their objects stay.
+TEST(FreeingMany, WhatStaysKeepsItsOrder) {
+  Engine engine;
+  Transform& list = GameObject::Create("list")->transform();
+  std::vector<GameObject*> cells, roots;
+  for (int i = 0; i < 300; ++i) {
+    cells.push_back(GameObject::Create(std::to_string(i), &list));
+    roots.push_back(GameObject::Create("r" + std::to_string(i)));
+    roots.back()->AddComponent<Host>();
+    roots.back()->AddComponent<Host>();
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i % 2 == 0) GameObject::Destroy(cells[i]);
+    if (i % 3 == 0) GameObject::Destroy(roots[i]);
+    if (i % 3 == 1) GameObject::Destroy(roots[i]->components()[0].get());
+  }
+  engine.Tick(kStep);
+
+  ASSERT_EQ(list.child_count(), 150u);
+  for (size_t k = 0; k < 150; ++k) {
+    EXPECT_EQ(list.GetChild(k)->game_object().name(), std::to_string(2 * k + 1));
+  }
+  std::vector<GameObject*> left = list.game_object().scene()->root_objects();
+  ASSERT_EQ(left.size(), 1u + 200u);
+  EXPECT_EQ(left[0], &list.game_object());
+  for (size_t k = 0, i = 0; i < roots.size(); ++i) {
+    if (i % 3 == 0) continue;
+    GameObject* root = left[1 + k++];
+    EXPECT_EQ(root, roots[i]);
+    EXPECT_EQ(root->components().size(), i % 3 == 1 ? 1u : 2u);
+  }
+  EXPECT_EQ(engine.objects().size(), 1u + 150u + 200u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/renderer.h"
@@ -380,6 +382,28 @@ TEST_F(SceneRenderTest, WorldTextIsSortedWithSprites) {
   for (Color32 c : f.pixels()) red += c.r > 128 ? 1 : 0;
   EXPECT_GT(red, 2);
   EXPECT_GT(text->bounds().size.x, 0);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderGuard, AThrowingOverlayOrPresenterIsLoggedAndTheFrameIsStillDrawnAndShown) {
+  LogCapture log;
+  Engine engine;
+  Graphics graphics(engine);
+  std::vector<std::string> seen;
+  graphics.AddOverlay(0, [](DrawList&) { throw std::runtime_error("boom"); });
+  graphics.AddOverlay(1, [&](DrawList&) { seen.push_back("overlay"); });
+  graphics.frame_ready.Subscribe([](const DrawList&) { throw std::runtime_error("boom"); });
+  graphics.frame_ready.Subscribe([&](const DrawList&) { seen.push_back("shown"); });
+  for (int i = 0; i < 2; ++i) ASSERT_NO_THROW(engine.Tick(kStep));
+  EXPECT_EQ(graphics.frames_rendered(), 2u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"overlay", "shown", "overlay", "shown"}));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "A render overlay failed: boom"));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "Frame ready listener failed: boom"));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "engine/gfx/texture.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <turbojpeg.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace engine {
 namespace {
@@ -98,15 +103,149 @@ TEST(Texture2DTest, ReadPixelsCopiesAClippedRegion) {
   EXPECT_EQ(dest.GetPixel32(0, 0), source->GetPixel32(0, 0));
 }
 
-// A PNG whose header claims a size: enough for the size check, no pixel data.
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = uint8_t(value >> (8 * (size - 1 - i)));
+}
+
+// A PNG whose header claims a size: enough for the size check, no pixel data to match.
 std::vector<uint8_t> PngHeaderClaiming(uint32_t w, uint32_t h) {
   std::vector<uint8_t> png = Checker(2, 2)->EncodeToPNG();
-  // IHDR width and height live at bytes 16..23, big endian.
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = uint8_t(w >> (24 - 8 * i));
-    png[20 + i] = uint8_t(h >> (24 - 8 * i));
-  }
+  // IHDR: type at 12, width and height at 16..23, its CRC (over type and data) at 29.
+  PutBigEndian(png, 16, w, 4);
+  PutBigEndian(png, 20, h, 4);
+  PutBigEndian(png, 29, uint32_t(crc32(0, png.data() + 12, 17)), 4);
   return png;
+}
+
+// A JPEG made by libjpeg-turbo's own compressor: top half red, bottom half blue.
+std::vector<uint8_t> MakeJpeg(int w, int h) {
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      bool top = y < h / 2;
+      p[0] = top ? 220 : 10;
+      p[1] = 20;
+      p[2] = top ? 10 : 230;
+      p[3] = 255;
+    }
+  }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  int result =
+      tjCompress2(handle, rgba.data(), w, w * 4, h, TJPF_RGBA, &jpeg, &size, TJSAMP_444, 95, 0);
+  std::vector<uint8_t> out;
+  if (result == 0) out.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return out;
+}
+
+// The JPEG with its frame header (SOF0) claiming another size.
+std::vector<uint8_t> JpegClaiming(uint16_t w, uint16_t h) {
+  std::vector<uint8_t> jpeg = MakeJpeg(16, 16);
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+      PutBigEndian(jpeg, i + 5, h, 2);
+      PutBigEndian(jpeg, i + 7, w, 2);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A PNG from another encoder, with `channels` per pixel (grey, grey and alpha, RGB).
+std::vector<uint8_t> ForeignPng(int channels) {
+  const uint8_t pixels[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+  std::vector<uint8_t> png;
+  stbi_write_png_to_func(AppendBytes, &png, 2, 1, channels, pixels, 2 * channels);
+  return png;
+}
+
+TEST(Texture2DTest, DecodesJpegAndPngFromOtherEncoders) {
+  auto jpeg = Texture2D::FromImage(MakeJpeg(16, 8));
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->width(), 16);
+  EXPECT_EQ(jpeg->height(), 8);
+  auto near = [](Color32 a, Color32 b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6 &&
+           a.a == b.a;
+  };
+  // The origin is the lower left: y 7 is the top (red) row.
+  EXPECT_TRUE(near(jpeg->GetPixel32(3, 7), Color32(220, 20, 10)));
+  EXPECT_TRUE(near(jpeg->GetPixel32(12, 0), Color32(10, 20, 230)));
+
+  struct Case {
+    int channels;
+    Color32 first, second;
+  };
+  const Case cases[] = {
+      {1, Color32(10, 10, 10, 255), Color32(20, 20, 20, 255)},
+      {2, Color32(10, 10, 10, 20), Color32(30, 30, 30, 40)},
+      {3, Color32(10, 20, 30, 255), Color32(40, 50, 60, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    auto png = Texture2D::FromImage(ForeignPng(c.channels));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->GetPixel32(0, 0), c.first);
+    EXPECT_EQ(png->GetPixel32(1, 0), c.second);
+  }
+}
+
+// Headers of the formats no caller wants; each would decode (or worse) in a general decoder.
+std::vector<uint8_t> Tga19Bytes() {
+  // Run-length true colour, 4096 x 4096, 32 bits, one byte of data.
+  return {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x10, 32, 8, 0xff};
+}
+
+std::vector<uint8_t> TruncatedHdr() {
+  std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n";
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  for (uint8_t b : {0x02, 0x02, 0x00, 0x08, 0x85}) bytes.push_back(b);
+  return bytes;
+}
+
+TEST(Texture2DTest, AcceptsOnlyPngAndJpegAndRefusesDamagedOnesCleanly) {
+  std::vector<uint8_t> big_jpeg = MakeJpeg(64, 64);
+  ASSERT_GT(big_jpeg.size(), 100u);
+  std::vector<uint8_t> truncated_jpeg(big_jpeg.begin(), big_jpeg.end() - 30);
+  std::vector<uint8_t> bad_crc = Checker(4, 4)->EncodeToPNG();
+  bad_crc[bad_crc.size() - 20] ^= 0x40;  // inside the image data
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"JPEG Huffman table overflow", {0xff, 0xd8, 0xff, 0xc4, 0x01, 0xa2, 0x00, 0x40, 0xd9}},
+      {"JPEG signature alone", {0xff, 0xd8, 0xff}},
+      {"truncated JPEG", truncated_jpeg},
+      {"JPEG claiming 60000 x 60000", JpegClaiming(60000, 60000)},
+      {"19-byte TGA", Tga19Bytes()},
+      {"truncated HDR", TruncatedHdr()},
+      {"BMP", {'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,  0x28,
+               0,   0,   0,    1, 0, 0, 0, 1, 0, 0, 0,    1, 0, 24, 0}},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0,   0, 0, ',', 0,
+               0,   0,   0,   1,   0,   1,   0, 0, 2, 2, 'D', 1, 0, ';'}},
+      {"PNM", {'P', '6', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 1, 2, 3}},
+      {"PNG with damaged data", bad_crc},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    Texture2D t(1, 1);
+    t.SetPixel32(0, 0, Color32(9, 8, 7, 6));
+    EXPECT_FALSE(t.LoadImage(bytes));
+    EXPECT_EQ(t.width(), 1);
+    EXPECT_EQ(t.GetPixel32(0, 0), Color32(9, 8, 7, 6));
+  }
+  int w = 0, h = 0;
+  EXPECT_FALSE(ReadImageSize(Tga19Bytes(), &w, &h));
+  EXPECT_FALSE(ReadImageSize(TruncatedHdr(), &w, &h));
+  ASSERT_TRUE(ReadImageSize(JpegClaiming(60000, 300), &w, &h));
+  EXPECT_EQ(w, 60000);
+  EXPECT_EQ(h, 300);
 }
 
 TEST(Texture2DTest, RefusesBadOrOversizedImagesAndKeepsItsPixels) {

@@ -257,6 +257,16 @@ TEST_F(HttpLoopbackTest, BlockingSendAnswersOrGivesUpAtItsLimit) {
   EXPECT_FALSE(slow.error().empty());
 }
 
+TEST_F(HttpLoopbackTest, AServerThatNeverAnswersRunsIntoTheExchangeLimit) {
+  EXPECT_EQ(client_.exchange_limit(), std::chrono::seconds(60));
+  client_.SetExchangeLimit(std::chrono::milliseconds(200));
+  HttpRequest slow = HttpRequest::Get(server_.Url("/wait"));
+  slow.Send();
+  RunUntilDone(slow);
+  EXPECT_EQ(slow.outcome(), HttpOutcome::kConnectionError);
+  EXPECT_NE(slow.error().find("Timeout"), std::string::npos) << slow.error();
+}
+
 TEST_F(HttpLoopbackTest, DestroyingTheOwnerAbandonsTheTransfer) {
   GameObject* object = GameObject::Create("holder");
   bool finished = false;

@@ -1,6 +1,7 @@
 #include "engine/http/http_request.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/component.h"
@@ -9,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/http/fake_http_transport.h"
 #include "engine/http/http_client.h"
+#include "engine/time/clocks.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -290,6 +292,56 @@ TEST_F(HttpRequestTest, BlockingSendEndsOrRunsIntoItsLimit) {
   EXPECT_EQ(client_.blocking_limit(), std::chrono::seconds(30));
 }
 
+TEST_F(HttpRequestTest, AnExchangeEndsAsAConnectionErrorWhenItsTimeLimitRunsOut) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  struct Case {
+    const char* name;
+    milliseconds client_limit;  // zero: the default
+    milliseconds own_limit;     // zero: none of its own
+    FakeHttpAnswer answer;
+    double ends_after;  // seconds; negative: answered
+  };
+  const Case cases[] = {
+      {"never answered, default limit", {}, {}, FakeHttpAnswer::Never(), 60},
+      {"never answered, client's limit", seconds(5), {}, FakeHttpAnswer::Never(), 5},
+      {"never answered, own limit", seconds(5), seconds(2), FakeHttpAnswer::Never(), 2},
+      {"answered in time", seconds(5), {}, FakeHttpAnswer::Ok("yes", 3), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<ManualMonotonicClock>(100);
+    fake_->SetClock(clock);
+    client_.SetExchangeLimit(
+        c.client_limit > milliseconds::zero() ? c.client_limit : HttpClient::kDefaultExchangeLimit);
+    fake_->Enqueue(c.answer);
+    HttpRequest request = HttpRequest::Get("http://game/slow");
+    if (c.own_limit > milliseconds::zero()) request.SetTimeLimit(c.own_limit);
+    Probe probe;
+    RoutineHandle handle = engine_.StartRoutine(SendAndRecord(&request, &probe));
+    if (c.ends_after < 0) {
+      Frames(4);
+      EXPECT_EQ(probe.outcome, HttpOutcome::kSuccess);
+      EXPECT_FALSE(fake_->last().timed_out);
+      continue;
+    }
+    clock->Advance(c.ends_after - 0.01);
+    Frames(3);
+    EXPECT_FALSE(probe.resumed) << "ended before its limit";
+    clock->Advance(0.01);
+    Frames(1);
+    EXPECT_TRUE(probe.resumed);
+    EXPECT_EQ(probe.outcome, HttpOutcome::kConnectionError);
+    EXPECT_EQ(probe.error, "Timeout was reached");
+    EXPECT_TRUE(request.is_transport_failure());
+    EXPECT_TRUE(fake_->last().timed_out);
+    EXPECT_FALSE(fake_->last().answered);
+    EXPECT_EQ(fake_->in_flight(), 0u);
+  }
+  // The blocking send keeps its own limit.
+  EXPECT_EQ(client_.blocking_limit(), std::chrono::seconds(30));
+}
+
 TEST_F(HttpRequestTest, FailuresAreLoggedWithSecretsRemovedUnlessSwitchedOff) {
   SetHttpFailureLogging(false);
   fake_->Enqueue(FakeHttpAnswer::Status(500));
@@ -332,6 +384,44 @@ TEST(HttpRequestWithoutClientTest, SendingWithoutAClientFailsCleanly) {
   EXPECT_TRUE(probe.resumed);
   EXPECT_EQ(probe.outcome, HttpOutcome::kConnectionError);
   EXPECT_FALSE(log.Contains("T0K"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A transport whose first Pump throws (a delivery gone wrong).
+class ThrowsOnce : public FakeHttpTransport {
+ public:
+  void Pump() override {
+    if (!thrown_) {
+      thrown_ = true;
+      throw std::runtime_error("boom");
+    }
+    FakeHttpTransport::Pump();
+  }
+
+ private:
+  bool thrown_ = false;
+};
+
+TEST(HttpDeliveryGuard, AThrowingDeliveryIsLoggedAndLaterOnesStillArrive) {
+  LogCapture log;
+  Engine engine;
+  auto transport = std::make_shared<ThrowsOnce>();
+  HttpClient client(engine, transport);
+  transport->Enqueue(FakeHttpAnswer::Ok("body", 2));
+  Holder* holder = GameObject::Create("holder")->AddComponent<Holder>();
+  HttpRequest request = HttpRequest::Get("https://example.test/a");
+  Probe probe;
+  holder->StartRoutine(SendAndRecord(&request, &probe));
+  for (int i = 0; i < 4; ++i) ASSERT_NO_THROW(engine.Tick(kFrame));
+  EXPECT_TRUE(probe.resumed);
+  EXPECT_EQ(probe.body, "body");
+  EXPECT_EQ(probe.resumed_frame, 3u);
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "The HTTP delivery system failed: boom"));
 }
 
 }  // namespace

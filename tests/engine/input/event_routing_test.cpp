@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/gfx/renderer.h"
 #include "engine/input/drag_threshold.h"
 #include "engine/ui/canvas.h"
@@ -423,6 +425,33 @@ TEST(EventSystemLifetimeTest, TurningItOffInsideAHandlerEndsThePressSafely) {
   world.pointer().Tap({200, 200});
   world.pointer().Run();
   EXPECT_THAT(world.log().entries, ElementsAreArray(Tap("A")));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(HandlerFailureTest, AThrowingHandlerIsLoggedAndEveryLaterEventStillArrives) {
+  LogCapture log;
+  PointerWorld world;
+  Recorder* a = world.Box("A", {100, 100, 200, 200});
+  world.Record(&a->game_object(), "A2");
+  a->after = [](const std::string& event, PointerEventData&) {
+    if (event == "down" || event == "click") throw std::runtime_error("boom");
+  };
+  world.pointer().Tap({200, 200}).Wait(1).Tap({210, 200});
+  world.pointer().Run();
+
+  std::vector<std::string> tap = {"A:down", "A2:down", "A:potential", "A2:potential",
+                                  "A:up",   "A2:up",   "A:click",     "A2:click"};
+  std::vector<std::string> expected = {"A:enter", "A2:enter"};
+  expected.insert(expected.end(), tap.begin(), tap.end());
+  expected.insert(expected.end(), tap.begin(), tap.end());
+  EXPECT_THAT(world.log().entries, ElementsAreArray(expected));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "Event handler of 'A' failed: boom"));
+  EXPECT_FALSE(world.engine().in_frame());
 }
 
 }  // namespace

@@ -212,6 +212,7 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsReportedAndReadAsEmpty) {
       {"empty file", ""},
       {"array", "[1, 2]"},
       {"binary", std::string("\x00\xff\x10{", 4)},
+      {"deeply nested", "{\"b\": " + std::string(300000, '[')},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);

@@ -25,6 +25,7 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "platform/social/social_network_sdk.h"
+#include "server/identity/apple_identity.h"
 #include "server/lib/server.h"
 #include "tests/game/net/net_test_support.h"
 #include "tests/game/shell/shell_test_support.h"
@@ -33,6 +34,8 @@ namespace game::e2e {
 
 inline constexpr char kReceiptKey[] = "loopback-receipt-key";
 inline constexpr char kToolToken[] = "tool42";
+inline constexpr const char* kAppleSeed =
+    "0f1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aabbccddeeff0";
 
 // The counters a player carries, for comparing the world with the client.
 struct Counters {
@@ -80,7 +83,13 @@ class EndToEndTest : public ::testing::Test {
     options.fast_password_hashing = true;
     options.receipt_key = kReceiptKey;
     options.tool_token = kToolToken;
+    options.apple_public_key = server::identity::ApplePublicKeyFromSeed(kAppleSeed);
     return options;
+  }
+  // An identity token as the sign-in stand-in would hand it to the game.
+  std::string AppleToken(const std::string& apple_user) {
+    return server::identity::SignAppleIdentityToken(
+        kAppleSeed, apple_user, server_.options().apple_audience, server_.NowUnix() + 3600);
   }
 
   EndToEndTest()

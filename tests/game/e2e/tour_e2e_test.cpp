@@ -382,13 +382,13 @@ TEST_F(TourEndToEndTest, SideGamesAndCloset) {
   ASSERT_TRUE(Run(Ops().RequestUserSaveAvatar(
       Net::AvatarOutfitForm(*avatar, 1, 2), [&] { ++saved; }, on_error)));
   ASSERT_TRUE(Run(Ops().RequestUserSaveAvatar(
-      Net::AvatarMakeupForm(1607, 3), [&] { ++saved; }, on_error)));
+      Net::AvatarMakeupForm(1607, 2), [&] { ++saved; }, on_error)));
   ASSERT_EQ(saved, 2);
   server_.WithWorld([&](server::World& world) {
     const model::UserAvatar& stored = *world.FindUser(me_.user_id)->Avatar;
     EXPECT_EQ(*stored.Items, (model::List<int32_t>{kept}));
     const auto* eyeshadow = stored.Makeup->get("110");
-    EXPECT_TRUE(eyeshadow && *eyeshadow && *(*eyeshadow)->get("version") == 3);
+    EXPECT_TRUE(eyeshadow && *eyeshadow && *(*eyeshadow)->get("version") == 2);
     return 0;
   });
   model::Shared<model::User> reread;
@@ -532,7 +532,14 @@ TEST_F(TourEndToEndTest, ShowsGiftsFriendsAndAccount) {
   ASSERT_NO_FATAL_FAILURE(Refresh());
   ExpectCountersAgree("claiming a prize");
 
-  // A free gift sent; two received, one accepted and the rest ignored.
+  // A free gift sent to a friend; two received, one accepted and the rest ignored.
+  server_.WithWorld([&](server::World& world) {
+    auto me_as_friend = std::make_shared<model::JsonFriend>();
+    me_as_friend->id = std::to_string(me_.user_id);
+    me_as_friend->type = "Friend";
+    world.FindUser(friend_guest.user_id)->friends->push_back(me_as_friend);
+    return 0;
+  });
   model::Shared<model::JsonStringDataListResponse> sent;
   ASSERT_TRUE(Run(Ops().RequestSendFreeGift(
       "1010", {friend_id}, [&](auto list) { sent = list; }, on_error)));
@@ -759,6 +766,8 @@ TEST_F(TourEndToEndTest, SceneLoadsPurchasesAndAccount) {
         store_item = item.id;
       }
     }
+    // The neighbour offers it in the store visited.
+    (*world.FindStore(kFirstNeighbour, 1)->store->Merchandise)[std::to_string(store_item)] = 2;
     for (const auto& e : *world.FindShow(2)->Participants) {
       for (int32_t id : *e->Avatar->Items) {
         if (!owned(id) && id != store_item && show_item == 0) {
@@ -853,8 +862,9 @@ TEST_F(TourEndToEndTest, SceneLoadsPurchasesAndAccount) {
 TEST_F(TourEndToEndTest, AppleAccountComesBackToTheSamePlayer) {
   auto sign_in = [&] {
     int registered = 0, logged_in = 0, loaded = 0;
-    EXPECT_TRUE(Run(Net::RequestAppleRegister("ann@example.org", "Ann Lee", "id-token",
-                                              "apple-user-1", [&] { ++registered; })));
+    EXPECT_TRUE(
+        Run(Net::RequestAppleRegister("ann@example.org", "Ann Lee", AppleToken("apple-user-1"),
+                                      "apple-user-1", [&] { ++registered; })));
     EXPECT_TRUE(Run(Net::RequestUserLogin([&] { ++logged_in; })));
     EXPECT_TRUE(Run(Net::RequestGameAndUserAndStore([&] { ++loaded; })));
     EXPECT_EQ(registered + logged_in + loaded, 3);

@@ -170,6 +170,32 @@ TEST_F(UserReaderTest, DecodingFillsAFirstReadMemberThatWasAlreadyCreated) {
   EXPECT_EQ(*closet, (List<int32_t>{9}));
 }
 
+TEST_F(UserReaderTest, AMemberThatFailsKeepsTheListMapOrRecordItHeld) {
+  const char* cases[] = {
+      R"({"wardrobe": {"closet": [3, "x"]}, "stockroom": {"decorations": [4]}})",
+      R"({"stockroom": {"inventory": {"5": 6, "7": [1]}, "decorations": [4]}})",
+      R"({"stockroom": {"inventory": {"five": 6}, "decorations": [4]}})",
+      R"({"stats": [1], "stockroom": {"decorations": [4]}})",
+      R"({"wardrobe": 5, "stockroom": {"decorations": [4]}})",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    User user;
+    *user.Wardrobe->Closet = {1, 2};
+    *user.Stockroom->Inventory = {{8, 9}};
+    user.Stats->Spins = 3;
+    auto stats = user.Stats.get();
+    ASSERT_TRUE(PopulateFromJson(text, user));
+    EXPECT_EQ(*user.Stockroom->Decorations, (List<int32_t>{4}));  // the rest is read
+    EXPECT_EQ(*user.Wardrobe->Closet, (List<int32_t>{1, 2}));
+    EXPECT_EQ(*user.Stockroom->Inventory, (Map<int32_t, int32_t>{{8, 9}}));
+    EXPECT_EQ(user.Stats.get(), stats);
+    EXPECT_EQ(stats->Spins, 3);
+    EXPECT_EQ(reports_->messages().size(), 1u);
+    reports_->Clear();
+  }
+}
+
 TEST(UserAvatar, CloneIsDeepAndKeepsOnlyCompleteMakeupEntries) {
   auto avatar = FromJson<UserAvatar>(
       R"({"Items": [5, 6], "Makeup": {"101": {"version": 2, "expires": 5, "extra": 1},

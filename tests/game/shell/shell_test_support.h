@@ -6,12 +6,21 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/graphics.h"
 #include "engine/http/fake_http_transport.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/scene_controls.h"
 #include "tests/game/net/net_test_support.h"
 
 namespace game::shell::testing {
+
+// The reference screen of the screens, 1280 by 720.
+inline engine::GraphicsOptions ReferenceScreen() {
+  engine::GraphicsOptions options;
+  options.screen_width = 1280;
+  options.screen_height = 720;
+  return options;
+}
 
 class FakeSceneControls : public SceneControls {
  public:

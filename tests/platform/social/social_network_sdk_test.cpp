@@ -127,5 +127,34 @@ TEST(LocalSocialNetworkSdk, LogInHeldUntilCompletedAndSharesRecorded) {
   EXPECT_EQ(sdk.shared_links(), (std::vector<std::string>{"https://l/x"}));
 }
 
+// An SDK with only the basic operations: the others still end the caller's flow.
+class MinimalSdk : public SocialNetworkSdk {
+ public:
+  bool IsInitialized() const override { return true; }
+  void Init(InitCallback done) override {
+    if (done) done();
+  }
+  std::optional<SocialAccessToken> CurrentAccessToken() const override { return std::nullopt; }
+  std::string AppId() const override { return "1"; }
+  void LogOut() override {}
+};
+
+TEST(SocialNetworkSdk, OperationsAnSdkLacksReportAnErrorToTheirCallback) {
+  MinimalSdk minimal;
+  SocialNetworkSdk& sdk = minimal;  // as the game holds it
+  int initialised = 0;
+  sdk.Init([&] { ++initialised; }, [](bool) {});
+  sdk.ActivateApp();
+  std::vector<std::string> errors;
+  auto record = [&](const SocialDialogResult& r) { errors.push_back(r.error); };
+  sdk.LogInWithReadPermissions({"public_profile"}, record);
+  sdk.FeedShare(SocialFeedShare{}, record);
+  sdk.ShareLink("https://l/", record);
+  EXPECT_EQ(initialised, 1);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"log-in is not available", "feed share is not available",
+                                      "link share is not available"}));
+}
+
 }  // namespace
 }  // namespace platform

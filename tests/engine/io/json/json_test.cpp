@@ -166,6 +166,196 @@ TEST(JsonGeneralReader, SharedContainersAreFilledInPlace) {
   EXPECT_EQ(inner->a, 3);
 }
 
+TEST(JsonGeneralReader, FailedContainerOrRecordKeepsItsOldValue) {
+  struct Case {
+    const char* text;
+    const char* member;
+  };
+  const Case cases[] = {
+      {R"({"ids": [1, "x"], "big": 5})", "'ids[1]'"},
+      {R"({"ids": [1, [2]], "big": 5})", "'ids[1]'"},
+      {R"({"ids": {"a": 1}, "big": 5})", "'ids'"},
+      {R"({"byId": {"1": 2, "3": "x"}, "big": 5})", "'byId.3'"},
+      {R"({"byId": {"1": 2, "k": 3}, "big": 5})", "'byId.k'"},
+      {R"({"byId": [1], "big": 5})", "'byId'"},
+      {R"({"inner": [1], "big": 5})", "'inner'"},
+      {R"({"inner": "x", "big": 5})", "'inner'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Sample sample;
+    auto ids = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{9});
+    sample.ids = ids;
+    sample.by_id = {{7, 8}};
+    auto inner = std::make_shared<Inner>(Inner{4, "kept"});
+    sample.inner = inner;
+    std::vector<std::string> reports;
+    engine::json::MemberErrorHandler handler = [&](std::string_view m) { reports.emplace_back(m); };
+    ASSERT_TRUE(engine::json::ReadGeneral(c.text, sample, handler));
+    EXPECT_EQ(sample.big, 5);
+    EXPECT_EQ(sample.ids, ids);
+    EXPECT_EQ(*ids, std::vector<int32_t>{9});
+    EXPECT_EQ(sample.by_id, (std::map<int32_t, int32_t>{{7, 8}}));
+    EXPECT_EQ(sample.inner, inner);
+    EXPECT_EQ(inner->a, 4);
+    EXPECT_EQ(inner->b, "kept");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(c.member), std::string::npos) << reports[0];
+  }
+}
+
+// A list of records by value: a failed element keeps the whole list as it was.
+struct Roster {
+  std::vector<Inner> people{Inner{1, "first"}};
+  int32_t size = 0;
+  static constexpr auto JsonMembers() {
+    return std::tuple{Member("people", &Roster::people), Member("size", &Roster::size)};
+  }
+};
+
+TEST(JsonGeneralReader, FailedRecordElementKeepsTheList) {
+  Roster roster;
+  int reports = 0;
+  engine::json::MemberErrorHandler handler = [&](std::string_view) { ++reports; };
+  ASSERT_TRUE(
+      engine::json::ReadGeneral(R"({"people": [{"a": 2}, 5], "size": 2})", roster, handler));
+  EXPECT_EQ(roster.size, 2);
+  ASSERT_EQ(roster.people.size(), 1u);
+  EXPECT_EQ(roster.people[0].b, "first");
+  EXPECT_EQ(reports, 1);
+}
+
+TEST(JsonGeneralReader, LoneSurrogatesBecomeReplacementCharacters) {
+  struct Case {
+    const char* text;
+    std::string name;
+  };
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {R"({"name": "Ann\ud83d", "big": 5})", "Ann" + kReplacement},
+      {R"({"name": "\udc57Ann", "big": 5})", kReplacement + "Ann"},
+      {R"({"name": "\uD83D\uD83D!", "big": 5})", kReplacement + kReplacement + "!"},
+      {R"({"name": "\ud83d\u0041", "big": 5})", kReplacement + "A"},
+      {R"({"name": "\ude00\ud83d", "big": 5})", kReplacement + kReplacement},
+      {R"({"name": "\ud83d\ude00", "big": 5})", "\xF0\x9F\x98\x80"},
+      {R"({"name": "\\ud83d", "big": 5})", "\\ud83d"},
+      {R"({"name": "\"\ud83d", "big": 5})", "\"" + kReplacement},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = ReadGeneral(c.text);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.reports.empty());
+    EXPECT_EQ(read.sample.name, c.name);
+    EXPECT_EQ(read.sample.big, 5);
+  }
+  // Written back out, the text is valid UTF-8.
+  Sample sample;
+  ASSERT_TRUE(engine::json::ReadGeneral(R"({"name": "\udc57Ann"})", sample, nullptr));
+  EXPECT_EQ(engine::json::ParseStrict<Sample>(engine::json::Write(sample)).name,
+            kReplacement + "Ann");
+}
+
+TEST(JsonGeneralReader, NumberBeyondADoubleFailsOnlyItsMember) {
+  const std::string huge_integer = std::string(400, '9');
+  std::string many_huge = "1e400";
+  for (int i = 0; i < 200; ++i) many_huge += ", 1e400";
+  struct Case {
+    std::string text;
+    const char* member;
+  };
+  const Case cases[] = {
+      {R"({"ratio": 1e400, "big": 5})", "'ratio'"},
+      {R"({"ratio": -2.5E+999999999999, "big": 5})", "'ratio'"},
+      {R"({"count": 1e400, "big": 5})", "'count'"},
+      {R"({"maybe": 12e9999, "big": 5})", "'maybe'"},
+      {R"({"ids": [1, 1e400], "big": 5})", "'ids[1]'"},
+      {R"({"ratio": )" + huge_integer + R"(, "big": 5})", "'ratio'"},
+      {R"({"ids": [)" + many_huge + R"(], "big": 5})", "'ids[0]'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = ReadGeneral(c.text);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.sample.big, 5);
+    EXPECT_EQ(read.sample.ratio, 0.0f);
+    EXPECT_EQ(read.sample.count, 7);
+    EXPECT_FALSE(read.sample.maybe);
+    ASSERT_EQ(read.reports.size(), 1u);
+    EXPECT_NE(read.reports[0].find(c.member), std::string::npos) << read.reports[0];
+  }
+  // The strict reader names the member too.
+  Sample sample;
+  std::string error;
+  EXPECT_FALSE(engine::json::ReadStrict(R"({"big": 5, "ratio": 1e400})", sample, &error));
+  EXPECT_NE(error.find("'ratio'"), std::string::npos) << error;
+}
+
+TEST(JsonGeneralReader, ExtremeButRepresentableNumbersReadExactly) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-99999999999", -0.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"0.0000000000000000000001e330", 1e308},
+      {"2.2250738585072014e-308", 2.2250738585072014e-308},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"1.5e38", 1.5e38},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double value = -1;
+    ASSERT_TRUE(engine::json::ReadStrict(c.text, value));
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(JsonGeneralReader, ZeroMantissaWithAnyExponentReadsAsZero) {
+  for (const char* number :
+       {"0e40", "0.0e400", "-0e99", "0E+38", "0.000e308", "-0.0e-400", "0e0", "0e99999999999"}) {
+    SCOPED_TRACE(number);
+    auto read = ReadGeneral(std::string(R"({"ratio": )") + number + R"(, "count": )" + number +
+                            R"(, "big": 5})");
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.reports.empty());
+    EXPECT_EQ(read.sample.ratio, 0.0f);
+    EXPECT_EQ(read.sample.count, 0);
+    EXPECT_EQ(read.sample.big, 5);
+    double value = -1;
+    ASSERT_TRUE(engine::json::ReadStrict(number, value));
+    EXPECT_EQ(value, 0.0);
+  }
+  // Texts that look like such numbers are left alone.
+  auto read = ReadGeneral(R"({"name": "0e40 [0e40] \\u0e40", "ratio": 0e40, "big": 5})");
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.sample.name, "0e40 [0e40] \\u0e40");
+  EXPECT_EQ(read.sample.big, 5);
+}
+
+TEST(JsonReaders, DeepNestingIsReadWithoutRecursion) {
+  constexpr size_t kDepth = 300000;
+  const std::string deep = std::string(kDepth, '[') + std::string(kDepth, ']');
+  // Nested inside an unknown member: skipped, and the rest is read.
+  auto read = ReadGeneral(R"({"unknown": )" + deep + R"(, "big": 5})");
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.sample.big, 5);
+  // As the top value: the wrong shape, refused with one report.
+  auto top = ReadGeneral(deep);
+  EXPECT_FALSE(top.ok);
+  EXPECT_EQ(top.reports.size(), 1u);
+  // Unclosed: a parse error, not a crash.
+  Sample sample;
+  std::string error;
+  EXPECT_FALSE(engine::json::ReadStrict(std::string(kDepth, '{'), sample, &error));
+  EXPECT_FALSE(engine::json::ReadStrict(std::string(kDepth, '['), sample, &error));
+  EXPECT_NE(error.find("Invalid JSON"), std::string::npos);
+  std::vector<int32_t> list;
+  EXPECT_FALSE(engine::json::ReadStrict("[" + deep + "]", list, &error));
+}
+
 TEST(JsonStrictReader, ExactNamesAndTypes) {
   Sample sample;
   std::string error;

@@ -94,5 +94,48 @@ TEST(GzipTest, TrailerSizeAboveTheCapIsRefusedBeforeDecompressing) {
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
+// Sets the trailer's size (the last four bytes, little-endian).
+void SetTrailerSize(Bytes& gz, uint32_t size) {
+  for (int i = 0; i < 4; ++i) gz[gz.size() - 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+TEST(GzipTest, TrailerSizeBeyondWhatDeflateCanExpandToIsRefusedBeforeDecompressing) {
+  struct Case {
+    const char* name;
+    Bytes gz;
+    uint32_t claimed;
+  };
+  Bytes tiny = ZlibGzip(Bytes{});  // 20 bytes
+  ASSERT_EQ(tiny.size(), 20u);
+  Bytes small = ZlibGzip(Bytes(1000, 'a'));
+  const Case cases[] = {
+      {"20 bytes claiming 200 MiB", tiny, 200u << 20},
+      {"20 bytes claiming 4 KiB", tiny, 4096},
+      {"a small stream claiming 100 MiB", small, 100u << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes gz = c.gz;
+    SetTrailerSize(gz, c.claimed);
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(GzipDecompress(gz, &out, &error));
+    EXPECT_NE(error.find("too large for its size"), std::string::npos) << error;
+    EXPECT_EQ(out.capacity(), 0u);
+  }
+}
+
+TEST(GzipTest, StreamsNearTheHighestRatioStillDecompress) {
+  Bytes zeros(8u << 20, 0);
+  for (const Bytes& gz : {GzipCompress(zeros, 12), ZlibGzip(zeros)}) {
+    SCOPED_TRACE(gz.size());
+    EXPECT_GT(zeros.size() / gz.size(), 500u);
+    Bytes out;
+    std::string error;
+    ASSERT_TRUE(GzipDecompress(gz, &out, &error)) << error;
+    EXPECT_EQ(out, zeros);
+  }
+}
+
 }  // namespace
 }  // namespace engine

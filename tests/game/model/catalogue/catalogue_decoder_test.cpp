@@ -152,8 +152,14 @@ TEST(CatalogueDecoderTest, EdgeCases) {
     w.WriteMapHeader(0);
     w.WriteBin(Bytes{1, 2, 3});
   };
+  auto far_too_deep = [](Writer& w) {
+    for (int i = 0; i < 200000; ++i) w.WriteArrayHeader(1);
+    w.WriteNil();
+  };
   Bytes tee_31 = RootWithItem(1001, TeeArray(31));
   const std::vector<EdgeCase> cases = {
+      {"extras nested far too deep are refused, not recursed into",
+       RootWithItem(1001, TeeArray(33, far_too_deep)), false, {}},
       {"33 elements skip the extras, nested maps included",
        RootWithItem(1001, TeeArray(33, nested_map)), true,
        [&](const CatalogueDecodeResult& r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/time/clocks.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "tests/game/net/requests/requests_test_support.h"
@@ -166,6 +167,19 @@ TEST_F(StartUpTest, ShowWithErrorRecordKeepsTheHeldShow) {
   EXPECT_EQ(world.game_manager.log_out_calls(), 0);
 }
 
+TEST_F(StartUpTest, ADeeplyNestedMemberCostsOnlyThatMember) {
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+  world.transport->Enqueue(FakeHttpAnswer::Ok(Encoded({{"game", testing::kGameJson},
+                                                       {"user", R"({"Stats": )" + deep + "}"},
+                                                       {"store", testing::kStoreJson},
+                                                       {"relations", testing::kRelationsJson},
+                                                       {"fashionShow", testing::kShowJson}})));
+  world.RunToEnd(Load());
+  EXPECT_EQ(outcome.callbacks, 1);
+  EXPECT_EQ(outcome.failures, 0);
+  EXPECT_EQ(world.records.fashion_show->Id, 31);
+}
+
 TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
   struct Case {
     const char* name;
@@ -175,6 +189,7 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     bool game_replaced;
     bool user_replaced;
     size_t remote_logs;
+    bool store_replaced = false;
   };
   const std::string no_user = Encoded({{"game", testing::kGameJson},
                                        {"store", testing::kStoreJson},
@@ -182,8 +197,10 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
   const std::string no_store = Encoded({{"game", testing::kGameJson},
                                         {"user", testing::kUserJson},
                                         {"relations", testing::kRelationsJson}});
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
   const Case cases[] = {
       {"transport", FakeHttpAnswer::ConnectionError(testing::kConnectText), 1, 0, false, false, 1},
+      {"deeply nested answer", FakeHttpAnswer::Ok(deep), 1, 0, false, false, 0},
       {"status 500", FakeHttpAnswer::Status(500, testing::kBody2002), 1, 0, false, false, 1},
       {"error status", FakeHttpAnswer::Status(201, testing::kBody1006), 0, 1, false, false, 1},
       {"envelope", FakeHttpAnswer::Ok("<html>busy</html>"), 1, 0, false, false, 0},
@@ -191,6 +208,15 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
        false, 0},
       {"no user", FakeHttpAnswer::Ok(no_user), 1, 0, true, false, 0},
       {"no store", FakeHttpAnswer::Ok(no_store), 1, 0, true, true, 0},
+      // An unreadable show part fails the load and keeps the held show.
+      {"empty show", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "")), 1, 0, true, true, 0,
+       true},
+      {"show not JSON", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "<html>")), 1, 0, true,
+       true, 0, true},
+      {"null show", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "null")), 1, 0, true, true,
+       0, true},
+      {"show a list", FakeHttpAnswer::Ok(StartUpAnswer(testing::kGameJson, "[1]")), 1, 0, true,
+       true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +225,8 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     auto old_game = world.records.game;
     auto old_user = world.records.user;
     auto old_store = world.records.store;
+    auto old_show = std::make_shared<model::DictionaryFashionShow>();
+    world.records.fashion_show = old_show;
     world.transport->Enqueue(c.answer);
     world.RunToEnd(
         Net::RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
@@ -208,10 +236,33 @@ TEST_F(StartUpTest, FailuresAreReportedToTheCaller) {
     EXPECT_EQ(world.game_manager.log_out_calls(), c.log_outs);
     EXPECT_EQ(world.records.game != old_game, c.game_replaced);
     EXPECT_EQ(world.records.user != old_user, c.user_replaced);
-    EXPECT_EQ(world.records.store, old_store);
+    EXPECT_EQ(world.records.store != old_store, c.store_replaced);
+    EXPECT_EQ(world.records.fashion_show, old_show);
     ASSERT_TRUE(world.records.user && world.records.store && world.records.game);
     EXPECT_EQ(world.RemoteLogOf("RequestGameAndUserAndStore").size(), c.remote_logs);
   }
+}
+
+TEST(StartUpFailureTest, AServerThatNeverAnswersFailsTheLoadAtTheExchangeLimit) {
+  RequestsWorld world;
+  auto clock = std::make_shared<engine::ManualMonotonicClock>(10);
+  world.transport->SetClock(clock);
+  world.transport->Enqueue(FakeHttpAnswer::Never());
+  Outcome outcome;
+  engine::RoutineHandle handle = world.Start(
+      Net::RequestGameAndUserAndStore([&] { ++outcome.callbacks; }, [&] { ++outcome.failures; }));
+  world.Tick(5);
+  clock->Advance(59);
+  world.Tick(5);
+  EXPECT_EQ(outcome.failures, 0);
+  clock->Advance(1);
+  world.Tick(3);
+  EXPECT_EQ(outcome.failures, 1);
+  EXPECT_EQ(outcome.callbacks, 0);
+  ASSERT_FALSE(world.transport->sent().empty());
+  EXPECT_TRUE(world.transport->sent()[0].timed_out);
+  world.Tick(3);
+  EXPECT_FALSE(handle.is_running());
 }
 
 TEST(StartUpFailureTest, TransportFailurePostsTheClientsErrorText) {

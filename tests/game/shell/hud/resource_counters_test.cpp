@@ -23,17 +23,10 @@ namespace {
 
 using model::GameResourceType;
 
-engine::GraphicsOptions Screen() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
-
 class ResourceCountersTest : public ::testing::Test {
  protected:
   ResourceCountersTest()
-      : graphics_(world_.engine_, Screen()), player_(world_.engine_, &graphics_) {
+      : graphics_(world_.engine_, testing::ReferenceScreen()), player_(world_.engine_, &graphics_) {
     engine::Screen::Set(1280, 720, 100);
     world_.engine_.scenes().Register("Home", [](engine::Scene&) { BuildHomeScene(); });
   }

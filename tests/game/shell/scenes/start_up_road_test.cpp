@@ -453,6 +453,21 @@ TEST(StartUpRoadTest, BranchesAsRows) {
        {},
        "Login",
        2},
+      {"guest log-in without a connection, then retry",
+       "android",
+       [](StartUpWorld& w) {
+         w.StoreGuest();
+         w.transport->Route("/user/login", FakeHttpAnswer::ConnectionError(), false);
+         w.AnswerTheRoad();
+       },
+       [](StartUpWorld& w) {
+         Tap(w, "LoginCanvas/LoginModePanel/ButtonPlayAsGuest");
+         Tap(w, "LoginCanvas/Message/RetryButton");
+       },
+       {"LoginModePanel", "LoginModePanel + message", "LoginModePanel", "LoadingMode"},
+       {"log-in", "log-in", "batch", "catalogue"},
+       kHomeTexts,
+       "Home"},
       {"start-up batch without a connection, then retry",
        "android",
        [](StartUpWorld& w) {
@@ -522,6 +537,7 @@ TEST(StartUpRoadTest, AButtonLogInCountsForAnalyticsAndTheFirstRunSetsPlayedGame
   world.AnswerTheRoad();
   world.Boot();
   // The analytics check answers from its own thread; nothing is sent before it passed.
+  world.player.Step();  // the check starts
   world.analytics.WaitForAnswers();
   ASSERT_TRUE(world.player.StepUntil([] { return FirebaseAnalyticsManager::IsInitialized(); }, 30,
                                      "the analytics check"));

@@ -203,6 +203,20 @@ TEST_F(DialogsTest, ToastsReplaceEachOtherAndRestartTheirAnimation) {
   EXPECT_FALSE(messages.SystemMessageAnimator->IsInState("Showing")) << "the toast fades away";
 }
 
+TEST_F(DialogsTest, TheInformationWindowShowsAtOnceAndItsCloseButtonClicks) {
+  InfoWindowManager& info = *world_.windows.messages;
+  world_.AddScreenButton("Info", [&info] { info.Open("A new trophy", nullptr); });
+  ASSERT_TRUE(world_.player.Tap("TestScreen/Info"));
+  ASSERT_TRUE(world_.StepUntilOpen(info.ModalWindowAnimator.get()));
+  EXPECT_EQ(world_.player.TextAt("InfoWindowCanvas/InfoWindow/Frame/Title"), "A new trophy");
+  world_.player.Screenshot("info_window");
+  ASSERT_TRUE(world_.player.Tap("InfoWindowCanvas/InfoWindow/Frame/CloseButton"));
+  ASSERT_TRUE(world_.StepUntilClosed(info.DialogueObject.get()));
+  EXPECT_EQ(info.Label->text(), "");
+  EXPECT_FALSE(info.Icon->enabled());
+  EXPECT_EQ(world_.Clicks(), 1);
+}
+
 TEST(DialogsInstanceTest, MissingManagersAreLoggedAndGiveNone) {
   engine::Engine engine;
   engine::LogCapture log;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/shell/pictures/item_preview.h"
 #include "game/shell/windows/item_preview_popup.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "tests/game/shell/windows/windows_test_support.h"
@@ -46,6 +47,7 @@ TEST_F(PopupsTest, TwoOpensInOneFrameShowTheSecondOnlyAfterTheFirstClosedComplet
       },
       40, "the second item's preview"));
   EXPECT_TRUE(closed_once);
+  EXPECT_EQ(preview().itemPreview->item_id(), 2) << "the new item's picture is asked for";
   ASSERT_TRUE(world_.StepUntilOpen(preview().animator.get()));
   // A tap outside the window closes it too.
   ASSERT_TRUE(world_.player.Tap(std::string(kPreview) + "/Blocker", {-560, 0}));
