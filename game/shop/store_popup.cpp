@@ -1,5 +1,6 @@
 #include "game/shop/store_popup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -13,8 +14,10 @@
 #include "engine/ui/selectable.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
+#include "game/net/url_manager.h"
 #include "game/shell/format/number_formatting.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_keeper.h"
 #include "game/shell/platform/system_message_seam.h"
 #include "game/shell/shop_seams.h"
 #include "game/shell/sound/sound_manager.h"
@@ -214,6 +217,51 @@ void RowCellView::SetData(int data_index, CellCallback callback, Cell* cell) {
   }
   for (auto* slot : {&Pdd1, &Pdd2, &Pdd3, &Pdd4}) {
     if (*slot) (*slot)->SetActive(false);
+  }
+  ++*generation_;
+  keepers_.clear();
+  if (pack.pdd != 0) RequestPddPictures(GetPddGroup(pack.pdd));
+}
+
+void RowCellView::RequestPddPictures(const std::vector<int32_t>& group) {
+  shell::GameManager* manager = shell::GameManager::Instance();
+  if (!manager || !manager->CatalogueController()) return;
+  int generation = *generation_;
+  std::weak_ptr<int> alive = generation_;
+  for (int32_t item_id : group) {
+    auto assets = manager->CatalogueController()->GetAssets(item_id);
+    if (!assets) continue;
+    std::shared_ptr<model::ItemAsset> preview;
+    for (const auto& asset : *assets) {
+      if (asset && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::ST) {
+        preview = asset;
+        break;
+      }
+    }
+    if (!preview) continue;
+    std::string asset_id = std::to_string(preview->Id);
+    auto keeper = std::make_shared<shell::AssetBundleKeeper>(
+        item_id,
+        net::UrlManager::Instance().BuildAssetBundleUrl(item_id, model::AssetBundleType::Preview),
+        preview->AssetVersion, std::vector<std::string>{asset_id},
+        [this, alive, generation, group, item_id, asset_id](shell::AssetBundleKeeper& loaded) {
+          std::shared_ptr<int> current = alive.lock();
+          if (!current || *current != generation) return;
+          auto sprite = loaded.Assets.find(asset_id);
+          if (sprite == loaded.Assets.end() || !sprite->second) return;
+          size_t at = std::find(group.begin(), group.end(), item_id) - group.begin();
+          engine::Ref<engine::GameObject>* slots[4] = {&Pdd1, &Pdd2, &Pdd3, &Pdd4};
+          if (at >= 4 || !*slots[at]) return;
+          engine::GameObject& slot = **slots[at];
+          if (auto* image = slot.GetComponent<engine::Image>()) {
+            image->SetSprite(sprite->second);
+            image->SetColor(engine::Color::White());
+            image->SetPreserveAspect(true);
+          }
+          slot.SetActive(true);
+        });
+    keepers_.push_back(keeper);
+    manager->RequestAssetBundle(keeper);
   }
 }
 
@@ -476,7 +524,7 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
       shell::ui::Label(at, "Amount", "", body, Anchor::kBottomLeft, {150, 12}, {300, 36});
   shell::ui::LabelStyle bonus{Theme::kBodySize, Theme::Accent(), engine::TextAnchor::kMiddleLeft};
   cell->BonusAmountText =
-      shell::ui::Label(at, "Bonus", "", bonus, Anchor::kBottomLeft, {460, 12}, {220, 36});
+      shell::ui::Label(at, "Bonus", "", bonus, Anchor::kBottomLeft, {420, 12}, {160, 36});
   engine::Image* price_box =
       shell::ui::Panel(at, "PriceBox", Theme::Accent(), Anchor::kRight, {-24, 0}, {180, 64});
   price_box->SetRaycastTarget(false);
@@ -498,7 +546,7 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
     ++index;
     engine::Image* pdd =
         shell::ui::Panel(at, "Pdd" + std::to_string(index), Theme::Muted(), Anchor::kBottomRight,
-                         {-220 - 44.0f * index, 8}, {40, 40});
+                         {-176 - 44.0f * index, 8}, {40, 40});
     *slot = &pdd->game_object();
     pdd->game_object().SetActive(false);
   }

@@ -24,6 +24,10 @@ class Sprite;
 class Text;
 }  // namespace engine
 
+namespace game::shell {
+class AssetBundleKeeper;
+}
+
 namespace game::shop {
 
 class GameStoreProducts;
@@ -83,9 +87,13 @@ class RowCellView : public engine::Component {
 
  private:
   engine::Button* _actionButton = nullptr;
+  void RequestPddPictures(const std::vector<int32_t>& group);
   Cell* _cell = nullptr;
   CellCallback _callback;
   engine::EventToken token_;
+  // Bumped for every new pack, so a picture that arrives for an earlier pack is dropped.
+  std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+  std::vector<std::shared_ptr<shell::AssetBundleKeeper>> keepers_;
 };
 
 class CellView : public engine::Component {

@@ -25,6 +25,7 @@
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "game/shop/rewarded_ads.h"
+#include "game/shop/store_popup.h"
 #include "game/shop/vip_club_popup.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/purchases/purchase_store.h"
@@ -158,9 +159,33 @@ TEST_F(ShopEndToEndTest, CreditsSpinsClubAndAnAdThroughTheScreens) {
     player.Screenshot(shots[i]);
   }
 
-  // A credits pack for real money: store stand-in, blocking report, counters read again.
+  // The Sack's four bonus items: an item without a list picture keeps its slot hidden, and a
+  // fifth picture has no slot.
+  std::vector<int32_t> pictured;
+  for (const auto& [id, item] : *manager.CatalogueController()->GetAllItems()) {
+    if (!item || pictured.size() == 4) continue;
+    for (const auto& asset : *item->Assets()) {
+      if (asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::ST) {
+        pictured.push_back(id);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(pictured.size(), 4u);
+  auto& four = *manager.User()->Pdd.get()->FourPdd.get();
+  four.assign({999999937, pictured[0], pictured[1], pictured[2], pictured[3]});
   ASSERT_TRUE(player.Tap(std::string(kShop) + "TabCredits"));
   player.Step(4);
+  StorePopup::Instance()->scroller->ScrollToIndex(6);
+  const std::string sack = std::string(kShop) + "List/Content/Cell 6 to 6/Container/";
+  ASSERT_TRUE(player.StepUntilShown(sack + "Pdd4", 600));
+  EXPECT_FALSE(player.IsShown(sack + "Pdd1"));
+  EXPECT_TRUE(player.IsShown(sack + "Pdd2") && player.IsShown(sack + "Pdd3"));
+  player.Screenshot("shop_credits_sack");
+  StorePopup::Instance()->scroller->ScrollToIndex(0);
+  player.Step(4);
+
+  // A credits pack for real money: store stand-in, blocking report, counters read again.
   const int32_t credit_before = stats.Credit;
   ASSERT_TRUE(player.Tap(std::string(kShop) + "List/Content/Cell 0 to 0"));
   ASSERT_TRUE(player.StepUntil([&] { return stats.Credit == credit_before + 20; }, 600,
