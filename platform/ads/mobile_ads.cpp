@@ -30,14 +30,15 @@ LocalMobileAdsConfig LocalMobileAdsConfig::FromSetting() {
 // Plays its script one event per Update; a destroyed ad plays nothing more.
 class LocalMobileAds::LocalAd : public RewardedAd {
  public:
-  LocalAd(LocalMobileAds* owner, AdScript script) : owner_(owner), script_(std::move(script)) {}
+  LocalAd(std::weak_ptr<State> owner, AdScript script)
+      : owner_(std::move(owner)), script_(std::move(script)) {}
 
   bool CanShowAd() const override { return !destroyed_ && !shown_ && script_.can_show; }
 
   void Show(std::function<void(AdReward)> on_earned) override {
     if (destroyed_ || shown_) return;
     shown_ = true;
-    ++owner_->shows_;
+    if (auto owner = owner_.lock()) ++owner->shows;
     on_earned_ = std::move(on_earned);
     QueueEvent(0);
   }
@@ -45,13 +46,14 @@ class LocalMobileAds::LocalAd : public RewardedAd {
   void Destroy() override {
     if (destroyed_) return;
     destroyed_ = true;
-    ++owner_->destroyed_;
+    if (auto owner = owner_.lock()) ++owner->destroyed;
   }
 
  private:
   void QueueEvent(size_t index) {
-    if (index >= script_.events.size()) return;
-    owner_->queue_.push_back([this, keep = self_.lock(), index] {
+    auto owner = owner_.lock();
+    if (!owner || index >= script_.events.size()) return;
+    owner->queue.push_back([this, keep = self_.lock(), index] {
       if (destroyed_) return;
       const AdEvent& event = script_.events[index];
       if (const auto* earned = std::get_if<AdEarned>(&event)) {
@@ -69,7 +71,7 @@ class LocalMobileAds::LocalAd : public RewardedAd {
   std::weak_ptr<RewardedAd> self_;
 
  private:
-  LocalMobileAds* owner_;
+  std::weak_ptr<State> owner_;
   AdScript script_;
   std::function<void(AdReward)> on_earned_;
   bool shown_ = false;
@@ -80,7 +82,7 @@ LocalMobileAds::LocalMobileAds() : LocalMobileAds(LocalMobileAdsConfig()) {}
 LocalMobileAds::LocalMobileAds(LocalMobileAdsConfig config) : config_(std::move(config)) {}
 
 void LocalMobileAds::Initialize(std::function<void(std::optional<InitializationStatus>)> on_done) {
-  queue_.push_back([this, on_done = std::move(on_done)] {
+  state_->queue.push_back([this, on_done = std::move(on_done)] {
     if (!on_done) return;
     on_done(config_.initialization_status
                 ? std::optional<InitializationStatus>(InitializationStatus())
@@ -102,13 +104,13 @@ void LocalMobileAds::LoadRewardedAd(const std::string& ad_unit_id, RewardedAdLoa
     if (reward != config_.rewards.end()) script.events.push_back(AdEarned{reward->second});
     script.events.push_back(AdClosed{});
   }
-  queue_.push_back([this, script = std::move(script), on_loaded = std::move(on_loaded)] {
+  state_->queue.push_back([this, script = std::move(script), on_loaded = std::move(on_loaded)] {
     if (!on_loaded) return;
     if (script.load_error) {
       on_loaded(nullptr, AdError{*script.load_error});
       return;
     }
-    auto ad = std::make_shared<LocalAd>(this, script);
+    auto ad = std::make_shared<LocalAd>(state_, script);
     ad->self_ = ad;
     on_loaded(ad, std::nullopt);
   });
@@ -116,7 +118,7 @@ void LocalMobileAds::LoadRewardedAd(const std::string& ad_unit_id, RewardedAdLoa
 
 void LocalMobileAds::Update() {
   Queue due;
-  due.swap(queue_);
+  due.swap(state_->queue);
   for (auto& answer : due) answer();
 }
 

@@ -92,18 +92,22 @@ class LocalMobileAds : public MobileAds {
   void ScriptNext(const std::string& ad_unit_id, AdScript script);
   bool pause_on_background() const { return pause_on_background_; }
   const std::vector<std::string>& loads() const { return loads_; }
-  int shows() const { return shows_; }
-  int destroyed() const { return destroyed_; }
+  int shows() const { return state_->shows; }
+  int destroyed() const { return state_->destroyed; }
 
  private:
   class LocalAd;
+  // Shared with the ads handed out, which may outlive the service.
+  struct State {
+    std::deque<std::function<void()>> queue;
+    int shows = 0;
+    int destroyed = 0;
+  };
   LocalMobileAdsConfig config_;
   bool pause_on_background_ = false;
   std::map<std::string, std::deque<AdScript>> scripts_;
-  std::deque<std::function<void()>> queue_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
   std::vector<std::string> loads_;
-  int shows_ = 0;
-  int destroyed_ = 0;
 };
 
 class ScopedMobileAds {
