@@ -22,6 +22,7 @@
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "game/shop/rewarded_ads.h"
@@ -255,6 +256,10 @@ TEST_F(ShopEndToEndTest, CreditsSpinsClubAndAnAdThroughTheScreens) {
                                "the server's spin"));
   ASSERT_TRUE(player.StepUntil([&] { return stats.Spins == spins_world + 1; }, 300,
                                "the server's count shown"));
+
+  // The picture registry is run-wide: release it as a scene change does.
+  engine::RoutineHandle release = engine.StartRoutine(shell::AssetBundleManager::UnloadAll());
+  EXPECT_TRUE(player.StepUntil([&] { return !release.is_running(); }, 300, "the release"));
 }
 
 }  // namespace
