@@ -32,6 +32,7 @@ struct CurlHttpTransport::Transfer {
   curl_slist* headers = nullptr;
   std::string body;
   char error[CURL_ERROR_SIZE] = {};
+  CURLcode result = CURLE_OK;  // set when the transfer has ended
 
   ~Transfer() {
     if (easy != nullptr) curl_easy_cleanup(easy);
@@ -45,6 +46,9 @@ CurlHttpTransport::CurlHttpTransport(CurlTransportOptions options) : options_(st
 }
 
 CurlHttpTransport::~CurlHttpTransport() {
+  // An answer already in is delivered as it came; the rest never will be.
+  std::vector<std::unique_ptr<Transfer>> ended = std::move(ended_);
+  for (auto& transfer : ended) Finish(*transfer, transfer->result);
   for (auto& [key, transfer] : transfers_) {
     curl_multi_remove_handle(Multi(multi_), transfer->easy);
     FinishExchangeWithConnectionError(*transfer->exchange, "The HTTP client was shut down");
@@ -142,19 +146,33 @@ void CurlHttpTransport::Start(std::shared_ptr<HttpExchange> exchange) {
     return;
   }
   transfers_[key] = std::move(transfer);
+  started_since_pass_ = true;
 }
 
 void CurlHttpTransport::Abandon(HttpExchange& exchange) {
   auto it = transfers_.find(&exchange);
-  if (it == transfers_.end()) return;
-  curl_multi_remove_handle(Multi(multi_), it->second->easy);
-  transfers_.erase(it);
+  if (it != transfers_.end()) {
+    curl_multi_remove_handle(Multi(multi_), it->second->easy);
+    transfers_.erase(it);
+    return;
+  }
+  std::erase_if(ended_, [&exchange](const std::unique_ptr<Transfer>& transfer) {
+    return transfer->exchange.get() == &exchange;
+  });
 }
 
-void CurlHttpTransport::Pump() {
+void CurlHttpTransport::Advance() {
   if (transfers_.empty()) return;
   int running = 0;
   curl_multi_perform(Multi(multi_), &running);
+  // A new connection to a near server is up a moment after the pass that opened it: look
+  // again at once (waiting zero time never blocks) so its request leaves in this pass.
+  int ready = 0;
+  if (started_since_pass_ && running > 0 &&
+      curl_multi_wait(Multi(multi_), nullptr, 0, 0, &ready) == CURLM_OK && ready > 0) {
+    curl_multi_perform(Multi(multi_), &running);
+  }
+  started_since_pass_ = false;
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -168,8 +186,17 @@ void CurlHttpTransport::Pump() {
     if (it == transfers_.end()) continue;
     std::unique_ptr<Transfer> owned = std::move(it->second);
     transfers_.erase(it);
-    Finish(*owned, result);
+    owned->result = result;
+    ended_.push_back(std::move(owned));
   }
+}
+
+void CurlHttpTransport::Pump() {
+  Advance();
+  if (ended_.empty()) return;
+  std::vector<std::unique_ptr<Transfer>> ended;
+  ended.swap(ended_);
+  for (auto& transfer : ended) Finish(*transfer, transfer->result);
 }
 
 bool CurlHttpTransport::SendBlocking(HttpExchange& exchange, std::chrono::milliseconds limit) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/http/http_transport.h"
 
@@ -28,8 +29,9 @@ class CurlHttpTransport : public HttpTransport {
   void Start(std::shared_ptr<HttpExchange> exchange) override;
   void Abandon(HttpExchange& exchange) override;
   void Pump() override;
+  void Advance() override;
   bool SendBlocking(HttpExchange& exchange, std::chrono::milliseconds limit) override;
-  size_t in_flight() const override { return transfers_.size(); }
+  size_t in_flight() const override { return transfers_.size() + ended_.size(); }
 
  private:
   struct Transfer;
@@ -40,6 +42,9 @@ class CurlHttpTransport : public HttpTransport {
   CurlTransportOptions options_;
   void* multi_ = nullptr;  // CURLM*
   std::unordered_map<const HttpExchange*, std::unique_ptr<Transfer>> transfers_;
+  // Done on the wire, not yet handed to their exchanges; in the order they ended.
+  std::vector<std::unique_ptr<Transfer>> ended_;
+  bool started_since_pass_ = false;
 };
 
 }  // namespace engine

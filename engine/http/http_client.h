@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// Connects a transport to the frame loop: pumps it once per frame in the deliveries
-// phase, and is what HttpRequest::Send uses when no transport is given. The newest live
+// Connects a transport to the frame loop: pumps it in the deliveries phase and advances
+// it again at the end of the frame, so what a frame starts is on the wire before the next
+// one; it is what HttpRequest::Send uses when no transport is given. The newest live
 // client is current; destroying it makes the previous one current again.
 class HttpClient {
  public:
@@ -38,7 +39,8 @@ class HttpClient {
  private:
   Engine* engine_;
   std::shared_ptr<HttpTransport> transport_;
-  SystemId system_ = 0;
+  SystemId pump_system_ = 0;
+  SystemId advance_system_ = 0;
   HttpClient* previous_ = nullptr;
   std::chrono::milliseconds blocking_limit_ = kDefaultBlockingLimit;
   std::chrono::milliseconds exchange_limit_ = kDefaultExchangeLimit;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -34,3 +35,5 @@ class UserAvatar {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::UserAvatar);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/model/enums.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -28,3 +29,5 @@ struct ErrorResponse {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::ErrorResponse);

@@ -10,6 +10,7 @@
 #include "engine/time/clocks.h"
 #include "game/model/avatar.h"
 #include "game/model/error.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -94,3 +95,6 @@ struct AllFashionShows {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::DictionaryFashionShow);
+QUILLORA_JSON_EXTERN(game::model::AllFashionShows);

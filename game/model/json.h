@@ -100,3 +100,15 @@ std::string ToJson(const T& record) {
 }
 
 }  // namespace game::model
+
+// A record's readers and writer are compiled once, in its group's json_instances_*.cpp, instead of
+// in every file that reads or writes it: its header declares them with QUILLORA_JSON_EXTERN, that
+// file defines them with QUILLORA_JSON_INSTANTIATE (both outside any namespace).
+#define QUILLORA_JSON_ENTRY_POINTS(kind, T)                                                  \
+  kind std::shared_ptr<T> game::model::FromJson<T>(std::string_view);                        \
+  kind bool game::model::PopulateFromJson<T>(std::string_view, T&);                          \
+  kind std::shared_ptr<T> game::model::FromJsonStrict<T>(std::string_view);                  \
+  kind std::shared_ptr<T> game::model::TryFromJsonStrict<T>(std::string_view, std::string*); \
+  kind std::string game::model::ToJson<T>(const T&)
+#define QUILLORA_JSON_EXTERN(T) QUILLORA_JSON_ENTRY_POINTS(extern template, T)
+#define QUILLORA_JSON_INSTANTIATE(T) QUILLORA_JSON_ENTRY_POINTS(template, T)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/model/enums.h"
+#include "game/model/json.h"
 #include "game/model/json_records.h"
 #include "game/model/shared.h"
 
@@ -216,3 +217,5 @@ struct JsonGame {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::JsonGame);

@@ -7,6 +7,7 @@
 
 #include "game/model/avatar.h"
 #include "game/model/enums.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -331,3 +332,12 @@ struct JsonJsBundle {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::JsonItem);
+QUILLORA_JSON_EXTERN(game::model::JsonLookBookData);
+QUILLORA_JSON_EXTERN(game::model::JsonStringDataListResponse);
+QUILLORA_JSON_EXTERN(game::model::JsonIntDataListResponse);
+QUILLORA_JSON_EXTERN(game::model::JsonPhotoIdResponse);
+QUILLORA_JSON_EXTERN(game::model::JsonPendingMallBundles);
+QUILLORA_JSON_EXTERN(game::model::JsonInGameCurrency);
+QUILLORA_JSON_EXTERN(game::model::JsonCurrencyList);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -148,3 +149,9 @@ struct FashionShowAppRequestData {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::JsonFriendData);
+QUILLORA_JSON_EXTERN(game::model::FbUser);
+QUILLORA_JSON_EXTERN(game::model::FbUserFriendsData);
+QUILLORA_JSON_EXTERN(game::model::JsonFbAppRequest);
+QUILLORA_JSON_EXTERN(game::model::FashionShowAppRequestData);

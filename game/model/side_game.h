@@ -10,6 +10,7 @@
 #include "engine/time/clocks.h"
 #include "game/model/avatar.h"
 #include "game/model/enums.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -204,3 +205,6 @@ class ClosetArgumentHandler {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::MysteryBox);
+QUILLORA_JSON_EXTERN(game::model::WheelOfFashion::Reward);

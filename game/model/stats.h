@@ -8,6 +8,7 @@
 #include "engine/core/event.h"
 #include "engine/io/json/json.h"
 #include "game/model/enums.h"
+#include "game/model/json.h"
 
 namespace game::model {
 
@@ -110,3 +111,5 @@ class Stats {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::Stats);

@@ -8,6 +8,7 @@
 
 #include "game/model/enums.h"
 #include "game/model/error.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -102,3 +103,7 @@ struct Floor {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::Store);
+QUILLORA_JSON_EXTERN(game::model::SlotMachine);
+QUILLORA_JSON_EXTERN(game::model::SlotMachine::Reward);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/time/clocks.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 
 namespace game::model {
@@ -165,3 +166,5 @@ std::string ReadableTimeSpan(std::chrono::system_clock::duration span);
 std::string PackageNameOf(std::string_view product, bool social_network_endings);
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::Subscriptions);

@@ -7,6 +7,7 @@
 #include "game/model/avatar.h"
 #include "game/model/enums.h"
 #include "game/model/error.h"
+#include "game/model/json.h"
 #include "game/model/json_social.h"
 #include "game/model/shared.h"
 #include "game/model/side_game.h"
@@ -189,3 +190,6 @@ class User {
 };
 
 }  // namespace game::model
+
+QUILLORA_JSON_EXTERN(game::model::User);
+QUILLORA_JSON_EXTERN(game::model::Info);

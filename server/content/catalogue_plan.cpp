@@ -106,7 +106,12 @@ const std::vector<CategoryRule>& CategoryRules() {
       // Clothing and accessories (goods of the stores, worn by the avatar).
       {501, Kind::kClothing, ItemType::PlayerGoods, {108}, {"Hat", "Beret", "Headband"}},
       {502, Kind::kClothing, ItemType::PlayerGoods, {507}, {"Bag", "Clutch", "Tote"}},
-      {503, Kind::kClothing, ItemType::PlayerGoods, {401, 402, 405, 406}, {"Flats", "Sneakers"}},
+      // Flat, medium and high heels by turns (see ShoePieces).
+      {503,
+       Kind::kClothing,
+       ItemType::PlayerGoods,
+       {401, 402, 405, 406},
+       {"Flats", "Pumps", "Heels"}},
       {504,
        Kind::kClothing,
        ItemType::PlayerGoods,
@@ -115,10 +120,10 @@ const std::vector<CategoryRule>& CategoryRules() {
       {505,
        Kind::kClothing,
        ItemType::PlayerGoods,
-       {301, 302, 304, 306, 308},
+       {301, 302, 303, 304, 305, 306, 307, 308, 309},
        {"Jeans", "Trousers", "Leggings"}},
       {506, Kind::kClothing, ItemType::PlayerGoods, {201, 311}, {"Dress", "Gown", "Sundress"}},
-      {509, Kind::kClothing, ItemType::PlayerGoods, {403, 404, 407, 408}, {"Boots", "Booties"}},
+      {509, Kind::kClothing, ItemType::PlayerGoods, PieceRange(417, 424), {"Boots", "Booties"}},
       {510, Kind::kClothing, ItemType::PlayerGoods, {502}, {"Necklace", "Pendant"}},
       {511, Kind::kClothing, ItemType::PlayerGoods, {508}, {"Shopping Bag"}},
       {512, Kind::kClothing, ItemType::PlayerGoods, {107}, {"Sunglasses", "Shades"}},
@@ -133,7 +138,7 @@ const std::vector<CategoryRule>& CategoryRules() {
       {517, Kind::kClothing, ItemType::PlayerGoods, {506}, {"Ring", "Band"}},
       {518, Kind::kClothing, ItemType::PlayerGoods, {503}, {"Bracelet", "Bangle"}},
       {519, Kind::kClothing, ItemType::PlayerGoods, {106}, {"Earrings", "Studs"}},
-      {520, Kind::kClothing, ItemType::PlayerGoods, {302, 304, 306, 308}, {"Stockings", "Tights"}},
+      {520, Kind::kClothing, ItemType::PlayerGoods, PieceRange(302, 309), {"Stockings", "Tights"}},
       {521, Kind::kClothing, ItemType::PlayerGoods, {207}, {"Wings", "Backpack", "Cape"}},
       {522, Kind::kClothing, ItemType::PlayerGoods, {104, 105}, {"Wig", "Hairpiece"}},
       {523, Kind::kClothing, ItemType::PlayerGoods, {501}, {"Belt", "Sash"}},
@@ -205,7 +210,7 @@ class Planner {
       if (!FixedIds(rule.category).empty()) continue;
       int count = std::max(1, options_.items_per_category);
       if (rule.category == 601) count += 2;  // the hair salon lists several hairstyles
-      for (int i = 0; i < count; ++i) AddItem(rule, next_item_id_++);
+      for (int i = 0; i < count; ++i) AddItem(rule, next_item_id_++, i);
     }
     AddCollections();
     AddMalls();
@@ -254,7 +259,19 @@ class Planner {
     return asset;
   }
 
-  void AddItem(const CategoryRule& rule, int32_t id) {
+  // Shoes take turns: flat, medium and high heels.
+  static std::vector<int32_t> ShoePieces(int ordinal) {
+    switch (ordinal % 3) {
+      case 1:
+        return {409, 410, 413, 414};
+      case 2:
+        return {417, 418, 421, 422};
+      default:
+        return {401, 402, 405, 406};
+    }
+  }
+
+  void AddItem(const CategoryRule& rule, int32_t id, int ordinal = 0) {
     Stream stream(MixSeed(options_.seed, static_cast<uint64_t>(id)));
     auto item = std::make_shared<Item>();
     item->Id = id;
@@ -296,7 +313,8 @@ class Planner {
         AddAvatarPartAssets(rule, *item, stream, *assets);
         break;
       default:
-        for (int32_t piece : rule.pieces) assets->push_back(NewAsset(DisplayType::AP, piece, 1));
+        for (int32_t piece : rule.category == 503 ? ShoePieces(ordinal) : rule.pieces)
+          assets->push_back(NewAsset(DisplayType::AP, piece, 1));
         break;
     }
     for (const auto& asset : *assets) PlaceAsset(*item, *asset);
@@ -317,7 +335,9 @@ class Planner {
     switch (rule.category) {
       case 601: {  // hair: colour versions, the first one free
         auto versions = std::make_shared<model::HairVersionList>();
-        int count = stream.Range(3, 5);
+        // Three colours: one free, one for dollars, one for credits.
+        constexpr int count = 3;
+        stream.Range(3, 5);
         for (int v = 1; v <= count; ++v) {
           auto version = std::make_shared<model::HairVersion>();
           version->Version = v;
@@ -362,6 +382,9 @@ class Planner {
     float scale = pet ? 0.333333f : 1.0f;
     asset.OffsetX = -static_cast<float>(size.width / 2) * scale;
     asset.OffsetY = -static_cast<float>(size.height / 2) * scale;
+    // Pet hats sit on top of the head rather than over the face.
+    int32_t piece = static_cast<int32_t>(asset.PieceId);
+    if (piece == 1314 || piece == 1501) asset.OffsetY -= 45 * scale;
   }
 
   std::vector<int32_t> IdsOf(int32_t category) const {
@@ -453,64 +476,139 @@ class Planner {
   int32_t next_asset_id_ = kFirstAssetId;
 };
 
+// Sizes that fit the rig under assets/avatar: each piece is centred on its anchor and covers its
+// body part. Pet pieces are drawn at three times their size on screen.
 PictureSize AvatarPieceSize(int32_t piece) {
-  switch (piece) {
-    case 101:
-      return {40, 20};
-    case 102:
-      return {20, 24};
-    case 103:
-      return {60, 24};
-    case 104:
-      return {170, 190};
-    case 105:
-      return {180, 240};
-    case 106:
-      return {40, 40};
-    case 107:
-      return {90, 36};
-    case 108:
-      return {160, 110};
-    case 109:
-      return {64, 14};
-    case 110:
-      return {64, 22};
-    case 201:
-      return {150, 180};
-    case 206:
-      return {120, 60};
-    case 207:
-      return {200, 220};
-    case 301:
-      return {130, 90};
-    case 310:
-      return {110, 50};
-    case 311:
-      return {170, 150};
-    case 501:
-      return {130, 30};
-    case 502:
-      return {80, 60};
-    case 507:
-      return {90, 90};
-    case 508:
-      return {90, 100};
-    case 601:
-      return {130, 150};
-    case 602:
-      return {140, 190};
-    default:
-      break;
+  struct Entry {
+    int32_t first, last, width, height;
+  };
+  static constexpr Entry kSizes[] = {
+      {101, 101, 40, 16},
+      {102, 102, 18, 22},
+      {103, 103, 84, 22},
+      {104, 104, 150, 56},
+      {105, 105, 176, 230},
+      {106, 106, 24, 28},
+      {107, 107, 112, 30},
+      {108, 108, 180, 64},
+      {109, 109, 84, 10},
+      {110, 110, 86, 12},
+      {196, 196, 140, 160},
+      {197, 197, 54, 100},
+      {198, 198, 50, 60},
+      {199, 199, 54, 100},
+      {200, 200, 50, 60},
+      {201, 201, 142, 164},
+      {202, 202, 56, 104},
+      {203, 203, 52, 96},
+      {204, 204, 56, 104},
+      {205, 205, 52, 96},
+      {206, 206, 120, 44},
+      {207, 207, 240, 180},
+      {208, 208, 110, 44},
+      {300, 300, 160, 110},
+      {301, 301, 134, 56},
+      {302, 303, 62, 122},
+      {304, 305, 54, 118},
+      {306, 307, 62, 122},
+      {308, 309, 54, 118},
+      {310, 310, 112, 36},
+      {311, 311, 176, 120},
+      {501, 501, 140, 18},
+      {502, 502, 70, 36},
+      {503, 503, 48, 16},
+      {504, 504, 22, 22},
+      {505, 505, 48, 16},
+      {506, 506, 22, 22},
+      {507, 507, 80, 80},
+      {508, 508, 80, 90},
+      {601, 601, 124, 150},
+      {602, 602, 130, 150},
+      {603, 603, 46, 110},
+      {604, 604, 42, 104},
+      {605, 605, 40, 40},
+      {606, 606, 46, 110},
+      {607, 607, 42, 104},
+      {608, 608, 40, 40},
+      {609, 610, 58, 120},
+      {611, 612, 50, 116},
+      {613, 613, 60, 28},
+      {614, 614, 74, 28},
+      {615, 616, 58, 120},
+      {617, 618, 50, 116},
+      {619, 619, 60, 28},
+      {620, 620, 74, 28},
+      {621, 621, 66, 32},
+      {622, 622, 56, 36},
+      {623, 623, 66, 32},
+      {624, 624, 56, 36},
+      // Puppy parts and clothes.
+      {1201, 1201, 30, 78},
+      {1202, 1202, 42, 78},
+      {1203, 1203, 48, 24},
+      {1204, 1204, 42, 78},
+      {1205, 1205, 48, 24},
+      {1206, 1206, 36, 78},
+      {1207, 1207, 48, 24},
+      {1208, 1208, 36, 78},
+      {1209, 1209, 48, 24},
+      {1210, 1210, 240, 108},
+      {1211, 1211, 66, 78},
+      {1212, 1212, 42, 66},
+      {1213, 1213, 138, 120},
+      {1214, 1217, 21, 21},
+      {1218, 1218, 48, 18},
+      {1219, 1219, 24, 24},
+      {1220, 1220, 54, 24},
+      {1221, 1221, 42, 66},
+      {1301, 1301, 36, 60},
+      {1302, 1302, 48, 84},
+      {1303, 1303, 54, 30},
+      {1304, 1304, 48, 84},
+      {1305, 1309, 54, 30},
+      {1310, 1310, 250, 112},
+      {1311, 1311, 72, 36},
+      {1312, 1312, 60, 30},
+      {1314, 1314, 140, 66},
+      {1323, 1323, 30, 30},
+      // Kitty parts and clothes.
+      {1401, 1401, 150, 132},
+      {1402, 1402, 78, 90},
+      {1403, 1403, 270, 120},
+      {1404, 1404, 120, 120},
+      {1405, 1406, 42, 48},
+      {1407, 1407, 42, 66},
+      {1408, 1408, 36, 54},
+      {1409, 1409, 48, 18},
+      {1410, 1410, 42, 66},
+      {1411, 1411, 36, 54},
+      {1412, 1412, 48, 18},
+      {1413, 1413, 54, 72},
+      {1414, 1414, 36, 54},
+      {1415, 1415, 48, 18},
+      {1416, 1416, 54, 72},
+      {1417, 1417, 36, 54},
+      {1418, 1418, 48, 18},
+      {1419, 1419, 30, 90},
+      {1420, 1420, 30, 78},
+      {1421, 1422, 24, 24},
+      {1501, 1501, 150, 70},
+      {1502, 1502, 84, 40},
+      {1503, 1503, 280, 126},
+      {1509, 1509, 54, 30},
+      {1512, 1512, 54, 30},
+      {1515, 1515, 54, 30},
+      {1518, 1518, 54, 30},
+  };
+  for (const Entry& entry : kSizes) {
+    if (piece >= entry.first && piece <= entry.last) return {entry.width, entry.height};
   }
-  if (piece >= 202 && piece <= 205) return {50, 110};
-  if (piece >= 302 && piece <= 309) return {55, 140};
-  if (piece >= 401 && piece <= 424) return {70, 50};
-  if (piece >= 503 && piece <= 506) return {36, 36};
-  if (piece >= 603 && piece <= 608) return {50, 110};
-  if (piece >= 609 && piece <= 624) return {55, 140};
-  if (piece == 1213 || piece == 1401 || piece == 1314 || piece == 1501) return {110, 100};
-  if (piece == 1210 || piece == 1403 || piece == 1310 || piece == 1503) return {150, 100};
-  if (piece >= 1201) return {50, 60};
+  if (piece >= 401 && piece <= 424) {
+    int within = (piece - 401) % 4;  // FWD, SIDE, HIGH_FWD, HIGH_SIDE
+    if (within == 0) return {66, 32};
+    if (within == 1) return {80, 32};
+    return {60, 84};
+  }
   return {64, 64};
 }
 
@@ -575,6 +673,12 @@ PictureSize PictureSizeFor(const Item& item, const ItemAsset& asset) {
 engine::Vector2 PivotFor(const ItemAsset& asset) {
   return asset.DisplayType == DisplayType::ST ? engine::Vector2{0.5f, 0.5f}
                                               : engine::Vector2{0.0f, 1.0f};
+}
+
+engine::Vector2 PivotFor(const Item& item, const ItemAsset& asset) {
+  // Puppy skins are placed by their breed's table, which positions each part's middle.
+  if (item.Category == 901 && asset.DisplayType == DisplayType::AP) return {0.5f, 0.5f};
+  return PivotFor(asset);
 }
 
 PlannedCatalogue PlanCatalogue(const CatalogueOptions& options) { return Planner(options).Run(); }

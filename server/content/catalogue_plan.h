@@ -45,6 +45,8 @@ struct PictureSize {
 PictureSize PictureSizeFor(const game::model::Item& item, const game::model::ItemAsset& asset);
 // Pivot of the picture's sprite: centred for list pictures (ST), top left for the others.
 engine::Vector2 PivotFor(const game::model::ItemAsset& asset);
+// The same, but puppy skins' avatar pieces are centred.
+engine::Vector2 PivotFor(const game::model::Item& item, const game::model::ItemAsset& asset);
 
 struct PlannedCatalogue {
   game::model::Catalogue catalogue;

@@ -223,7 +223,8 @@ bool WriteItem(Writer& writer, model::Item& item, uint64_t seed,
     engine::BundleWriter bundle(std::string(kind), id);
     for (const Picture& picture : pictures) {
       if (!holds(type, picture.asset->DisplayType)) continue;
-      bundle.AddSprite(std::to_string(picture.asset->Id), picture.png, PivotFor(*picture.asset));
+      bundle.AddSprite(std::to_string(picture.asset->Id), picture.png,
+                       PivotFor(item, *picture.asset));
     }
     if (!WriteBundle(writer, bundle, id, type, linked)) return false;
     ++summary->bundles;
@@ -231,13 +232,15 @@ bool WriteItem(Writer& writer, model::Item& item, uint64_t seed,
   if (IsBuiltinAtlasItem(item.Id)) {
     engine::BundleWriter atlas("atlas", id + "_item");
     for (const Picture& picture : pictures) {
-      atlas.AddSprite(std::to_string(picture.asset->Id), picture.png, PivotFor(*picture.asset));
+      atlas.AddSprite(std::to_string(picture.asset->Id), picture.png,
+                      PivotFor(item, *picture.asset));
     }
     if (!writer.File(BuiltinAtlasFile(item.Id), atlas.Write())) return false;
   } else if (IsBuiltinSingleSpriteItem(item.Id)) {
     for (const Picture& picture : pictures) {
       engine::BundleWriter single("sprite", std::to_string(picture.asset->Id));
-      single.AddSprite(std::to_string(picture.asset->Id), picture.png, PivotFor(*picture.asset));
+      single.AddSprite(std::to_string(picture.asset->Id), picture.png,
+                       PivotFor(item, *picture.asset));
       if (!writer.File(BuiltinSpriteFile(item.Id, picture.asset->Id), single.Write())) return false;
     }
   }
@@ -265,6 +268,31 @@ engine::Color32 SwatchColour(std::string_view name) {
   return engine::Color32(static_cast<uint8_t>(60 + hash % 180),
                          static_cast<uint8_t>(60 + (hash >> 8) % 180),
                          static_cast<uint8_t>(60 + (hash >> 16) % 180));
+}
+
+// The pictures the fixed pieces of the avatar and pet rigs show before any item is drawn on
+// them: the first built-in skin, eyes and mouth, version 1, as "Sprites/Avatar/<rig>/<piece>".
+bool WriteAvatarDefaults(Writer& writer, model::ItemMap& items, uint64_t seed,
+                         ContentSummary* summary) {
+  const std::pair<int32_t, std::string_view> kDefaults[] = {{BuiltinSkinItems()[0], "Human"},
+                                                            {BuiltinEyesItems()[0], "Human"},
+                                                            {BuiltinMouthItems()[0], "Human"},
+                                                            {BuiltinKittySkinItems()[0], "Kitty"},
+                                                            {BuiltinPuppySkinItems()[0], "Puppy"}};
+  for (const auto& [id, rig] : kDefaults) {
+    std::shared_ptr<model::Item>* item = items.Find(id);
+    if (!item || !*item) continue;
+    for (const auto& asset : *(*item)->Assets()) {
+      if (asset->DisplayType != DisplayType::AP || asset->Version != 1) continue;
+      std::string resource = "Sprites/Avatar/" + std::string(rig) + "/" +
+                             std::to_string(static_cast<int32_t>(asset->PieceId));
+      if (!writer.File(ClientPictureFile(resource),
+                       EncodePng(*DrawItemPicture(**item, *asset, seed))))
+        return false;
+      ++summary->pictures;
+    }
+  }
+  return true;
 }
 
 // The pictures of the user interface that ship with the client, and the calendar's banners.
@@ -423,6 +451,7 @@ bool BuildInto(const fs::path& root, const ContentOptions& options, ContentSumma
     ++summary->pictures;
     ++summary->bundles;
   }
+  ok = ok && WriteAvatarDefaults(writer, *planned.catalogue.items, planned.seed, summary);
   ok = ok && WriteInterfaceArt(writer, summary);
   for (size_t i = 0; ok && i < std::size(kSoundClips); ++i) {
     ok = writer.File(SoundFile(kSoundClips[i]), MakeClip(i, kSoundClips[i]));

@@ -173,6 +173,23 @@ Color32 VersionColour(const model::Item& item, const model::ItemAsset& asset, Co
   return base;
 }
 
+// Skins are skin- or fur-coloured, one tone per item, so the body reads as a body.
+Color32 BodyColour(const model::Item& item, Color32 fallback) {
+  Stream stream(MixSeed(0x5eed, static_cast<uint64_t>(static_cast<uint32_t>(item.Id))));
+  switch (item.Category) {
+    case 605:
+    case 606:
+      return FromHsv(0.06f + 0.03f * stream.Unit(), 0.3f + 0.3f * stream.Unit(),
+                     0.65f + 0.3f * stream.Unit());
+    case 901:
+    case 1001:
+      return FromHsv(0.05f + 0.08f * stream.Unit(), 0.2f + 0.5f * stream.Unit(),
+                     0.45f + 0.5f * stream.Unit());
+    default:
+      return fallback;
+  }
+}
+
 }  // namespace
 
 Color32 CategoryColour(int32_t category) {
@@ -254,10 +271,19 @@ std::shared_ptr<engine::Texture2D> DrawItemPicture(const model::Item& item,
       DrawLabel(*texture, name_and_id, false);
       break;
     case DisplayType::AP: {
-      style.fill = VersionColour(item, asset, style.fill);
+      style.fill = VersionColour(item, asset, BodyColour(item, style.fill));
       style.shape = Shape::kRoundRect;
+      style.pattern = 0;
+      // Glasses are tinted lenses: the eyes show through.
+      if (asset.PieceId == model::ItemAsset::ItemAssetPieceId::GLASSES) style.fill.a = 120;
       DrawShape(*texture, style, 1);
-      if (size.height >= 36 && size.width >= 48) DrawLabel(*texture, name, true);
+      // The piece id and colour version, so a screenshot tells what was drawn where.
+      if (size.height >= 10) {
+        DrawLabel(*texture,
+                  std::to_string(static_cast<int32_t>(asset.PieceId)) + " v" +
+                      std::to_string(asset.Version),
+                  true, size.height >= 24 && size.width >= 40 ? 10.0f : 7.0f);
+      }
       break;
     }
     default: {

@@ -36,6 +36,14 @@ class LoopbackServer {
  public:
   LoopbackServer() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    // Without it an answer written in two pieces waits for the client's delayed ack.
+    server_.set_tcp_nodelay(true);
+    // Called once the answer is written, so the client can read it without waiting.
+    server_.set_logger([this](const httplib::Request&, const httplib::Response&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++answered_;
+      waiter_.notify_all();
+    });
     server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
       res.set_content("body-" + std::string(req.matches[1]), "text/plain");
@@ -85,6 +93,11 @@ class LoopbackServer {
     std::unique_lock<std::mutex> lock(mutex_);
     waiter_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
   }
+  // True once `count` answers are written; gives up after a few seconds.
+  bool WaitForAnswers(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return waiter_.wait_for(lock, std::chrono::seconds(5), [&] { return answered_ >= count; });
+  }
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = true;
@@ -99,6 +112,7 @@ class LoopbackServer {
   std::condition_variable waiter_;
   SeenRequest seen_;
   int waiting_ = 0;
+  int answered_ = 0;
   bool released_ = false;
 };
 
@@ -109,6 +123,32 @@ Routine HoldRequest(std::string url, bool* finished) {
 }
 
 class Holder : public Component {};
+
+// Starts a request in the frame after `fetch` is set and notes the frame its routine goes on in.
+class Fetcher : public Component {
+ public:
+  std::string url;
+  bool fetch = false;
+  int frame = 0;
+  int answered_in_frame = 0;
+  HttpOutcome outcome = HttpOutcome::kPending;
+
+  void Update() override {
+    ++frame;
+    if (fetch) {
+      fetch = false;
+      StartRoutine(Fetch(this));
+    }
+  }
+
+ private:
+  static Routine Fetch(Fetcher* self) {
+    HttpRequest request = HttpRequest::Get(self->url);
+    co_await request;
+    self->answered_in_frame = self->frame;
+    self->outcome = request.outcome();
+  }
+};
 
 class HttpLoopbackTest : public ::testing::Test {
  protected:
@@ -283,6 +323,62 @@ TEST_F(HttpLoopbackTest, DestroyingTheOwnerAbandonsTheTransfer) {
   RunUntilDone(after);
   EXPECT_EQ(after.outcome(), HttpOutcome::kSuccess);
   EXPECT_FALSE(finished);
+}
+
+TEST_F(HttpLoopbackTest, AnAnswerThatCameBetweenFramesIsDeliveredInTheNextFrame) {
+  Fetcher* fetcher = GameObject::Create("fetcher")->AddComponent<Fetcher>();
+  fetcher->url = server_.Url("/status/200");
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);  // a new connection first, then a kept one
+    fetcher->fetch = true;
+    fetcher->outcome = HttpOutcome::kPending;
+    engine_.Tick(1.0f / 32.0f);
+    const int asked_in = fetcher->frame;
+    EXPECT_EQ(fetcher->outcome, HttpOutcome::kPending);
+    // The end of the frame put the request on the wire; nothing else runs until it is answered.
+    ASSERT_TRUE(server_.WaitForAnswers(round)) << "the request did not leave in its own frame";
+    engine_.Tick(1.0f / 32.0f);
+    EXPECT_EQ(fetcher->answered_in_frame, asked_in + 1);
+    EXPECT_EQ(fetcher->outcome, HttpOutcome::kSuccess);
+  }
+  EXPECT_EQ(transport_->in_flight(), 0u);
+}
+
+TEST_F(HttpLoopbackTest, AnAnswerTakenInAtTheEndOfAFrameWaitsForTheNextDeliveries) {
+  HttpRequest kept = HttpRequest::Get(server_.Url("/status/201"));
+  HttpRequest dropped = HttpRequest::Get(server_.Url("/status/404"));
+  kept.Send();
+  dropped.Send();
+  transport_->Advance();
+  ASSERT_TRUE(server_.WaitForAnswers(2));
+  transport_->Advance();
+  // Taken in, not handed out: the exchanges end only in a deliveries phase.
+  EXPECT_FALSE(kept.is_done());
+  EXPECT_FALSE(dropped.is_done());
+  EXPECT_EQ(transport_->in_flight(), 2u);
+  dropped.Release();
+  EXPECT_EQ(transport_->in_flight(), 1u);
+  engine_.Tick(1.0f / 32.0f);
+  EXPECT_EQ(kept.outcome(), HttpOutcome::kErrorStatus);
+  EXPECT_EQ(kept.body(), "body-201");
+  EXPECT_EQ(transport_->in_flight(), 0u);
+}
+
+TEST_F(HttpLoopbackTest, ClosingTheTransportHandsOutAnswersAlreadyIn) {
+  auto transport = std::make_shared<CurlHttpTransport>();
+  auto client = std::make_unique<HttpClient>(engine_, transport);
+  HttpRequest answered = HttpRequest::Get(server_.Url("/status/200"));
+  answered.Send();
+  transport->Advance();
+  ASSERT_TRUE(server_.WaitForAnswers(1));
+  transport->Advance();
+  HttpRequest unanswered = HttpRequest::Get(server_.Url("/wait"));
+  unanswered.Send();
+  client.reset();
+  transport.reset();
+  EXPECT_EQ(answered.outcome(), HttpOutcome::kSuccess);
+  EXPECT_EQ(answered.body(), "body-200");
+  EXPECT_EQ(unanswered.outcome(), HttpOutcome::kConnectionError);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ class LoopbackServer {
  public:
   LoopbackServer() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    // Without it an answer written in two pieces waits for the client's delayed ack.
+    server_.set_tcp_nodelay(true);
     server_.Get(R"(/api/v1/t/ok)", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(R"({"ChangeItems":{"Coins":3}})", "application/json");
     });
