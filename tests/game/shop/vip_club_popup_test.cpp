@@ -14,6 +14,8 @@
 #include "engine/ui/selectable.h"
 #include "game/shell/platform/system_message_seam.h"
 #include "game/shell/ui/layout.h"
+#include "game/shell/windows/dialogs.h"
+#include "game/shell/windows/persistent_windows.h"
 #include "platform/browser/browser.h"
 #include "tests/game/shop/shop_test_support.h"
 
@@ -226,6 +228,20 @@ TEST(VipClubPopupTest, CancellingOnAnIphoneOpensTheStoresPageAndOnTheWebAsksTheP
     EXPECT_TRUE(
         log.Contains(R"({"method":"pay","action":"cancel_subscription","subscription_id":"9"})"));
   }
+}
+
+TEST(VipClubPopupTest, CancellingOnAndroidOnlyShowsTheStoresWay) {
+  ClubWorld world("android");
+  shell::PersistentWindows windows = shell::AddPersistentWindows();
+  model::Subscriptions answer;
+  answer.google = Google("gold", 10);
+  world.Open(answer);
+  size_t sent = world.transport->sent().size();
+  world.club->cancelButton->Press();
+  world.Tick(8);
+  ASSERT_NE(windows.dialogs, nullptr);
+  EXPECT_EQ(windows.dialogs->Label->text(), "Cancel you membership");
+  EXPECT_EQ(world.transport->sent().size(), sent) << "nothing goes to the server";
 }
 
 TEST(VipClubPopupTest, AFailedStorePurchaseLeavesTheWindowUsable) {
