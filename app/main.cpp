@@ -26,6 +26,7 @@
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
+#include "game/closet/closet_controller.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
 #include "platform/apple/apple_sign_in.h"
@@ -124,6 +125,7 @@ int Run(const AppOptions& options) {
     game::shell::ShellSceneOptions shell;
     shell.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(folders.data);
+    shell.add_persistent_screens = [] { game::closet::AddCloset(); };
     game::shell::RegisterShellScenes(engine.scenes(), shell);
     // The boot scene's scene-change component loads "Login".
     engine.scenes().LoadBoot("Persistent");

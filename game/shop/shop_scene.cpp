@@ -39,20 +39,20 @@ void AddShop(shell::PopupsWindowManager* popups) {
 }
 
 void AddHomeShopButtons(engine::Transform* canvas) {
-  engine::Button* shop = shell::ui::CaptionedButton(canvas, "ShopButton", "Shop",
-                                                    shell::ui::PrimaryButton(), Anchor::kBottomLeft,
-                                                    {Theme::kPadding, Theme::kPadding}, {200, 64});
+  engine::Button* shop = shell::ui::CaptionedButton(
+      canvas, "ShopButton", "Shop", shell::ui::PrimaryButton(), Anchor::kBottomLeft,
+      {Theme::kPadding + 216, Theme::kPadding}, {200, 64});
   shop->on_click().AddListener(
       [] { shell::ShopSeams::OpenStoreTab(model::GameResourceType::Credit); });
   engine::Button* club = shell::ui::CaptionedButton(
       canvas, "VipClubButton", "VIP Club", shell::ui::SecondaryButton(), Anchor::kBottomLeft,
-      {Theme::kPadding + 216, Theme::kPadding}, {200, 64});
+      {Theme::kPadding + 432, Theme::kPadding}, {200, 64});
   club->game_object().SetActive(false);
   club->game_object().AddComponent<shell::VipClubButton>();
   club->game_object().SetActive(true);
   engine::Button* ad = shell::ui::CaptionedButton(
       canvas, "RewardedAdButton", "Watch for spins", shell::ui::PrimaryButton(),
-      Anchor::kBottomLeft, {Theme::kPadding + 432, Theme::kPadding}, {240, 64});
+      Anchor::kBottomLeft, {Theme::kPadding + 648, Theme::kPadding}, {240, 64});
   engine::GameObject& object = ad->game_object();
   object.SetActive(false);
   if (net::Settings::RuntimePlatform() == net::Settings::WebGLPlatform) {

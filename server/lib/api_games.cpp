@@ -294,7 +294,9 @@ Response SaveAvatar(Server& s, Request& r) {
   if (!items) return BadRequest("items must be item ids");
   std::vector<int32_t> worn;
   for (int64_t id : *items) {
-    if (!Owns(user, id)) return BadRequest("the player does not own an item worn");
+    // A hair whose colour the player bought is the player's to wear.
+    bool coloured = user.Wardrobe->Makeup->ItemMakeup->contains(std::to_string(id));
+    if (!Owns(user, id) && !coloured) return BadRequest("the player does not own an item worn");
     if (std::find(worn.begin(), worn.end(), id) == worn.end())
       worn.push_back(static_cast<int32_t>(id));
   }

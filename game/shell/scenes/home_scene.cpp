@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/net/auth.h"
+#include "game/shell/closet_link.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/hud/resource_counters.h"
 #include "game/shell/ui/layout.h"
@@ -77,6 +78,10 @@ void BuildHomeScene() {
     counters->rows.emplace_back(name, row);
     y -= 52;
   }
+  engine::Button* closet =
+      ui::CaptionedButton(top, "ClosetButton", "Closet", ui::PrimaryButton(), Anchor::kBottomLeft,
+                          {Theme::kPadding, Theme::kPadding}, {200, 64});
+  closet->on_click().AddListener([] { ClosetIconButton::Open(); });
   shop::AddHomeShopButtons(top);
   // Back to the log-in choices, where another way of logging in is offered.
   engine::Button* log_out =

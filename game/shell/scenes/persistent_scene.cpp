@@ -86,6 +86,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   PersistentWindows windows = AddPersistentWindows();
   shop::AddShop(windows.popups);
   BuildSceneControls(options.fade_duration);
+  if (options.add_persistent_screens) options.add_persistent_screens();
 }
 
 }  // namespace

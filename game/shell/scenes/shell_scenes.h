@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -22,6 +23,8 @@ struct ShellSceneOptions {
   // None: the HTTP fetcher.
   std::shared_ptr<model::CatalogueFetcher> catalogue_fetcher;
   float fade_duration = 0.1f;
+  // Run last while the boot scene is built: the run-long screens of later subsystems (the closet).
+  std::function<void()> add_persistent_screens;
 };
 
 // Registers "Persistent", "Login" and "Home" (unless a later subsystem has registered it).

@@ -1,0 +1,134 @@
+// The closet: the dress-up window of the boot scene, its menus, categories and items, try-on,
+// removal, saving the outfit and closing. One lives for the whole run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "game/avatar/dressing_controller.h"
+#include "game/closet/closet_colors.h"
+#include "game/closet/closet_rules.h"
+#include "game/model/avatar.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+class Texture2D;
+class Transform;
+}  // namespace engine
+
+namespace game::closet {
+
+using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
+
+class ClosetController : public engine::Component {
+ public:
+  using ClosetControllerBehaviour = closet::ClosetControllerBehaviour;
+  using MenuType = closet::MenuType;
+
+  static ClosetController* Instance();
+
+  // Set by the builder.
+  engine::GameObject* window = nullptr;
+  engine::Text* cancelButtonText = nullptr;
+  engine::Text* actionButtonText = nullptr;
+  engine::Button* actionButton = nullptr;
+  engine::GameObject* backgroundGray = nullptr;
+  engine::GameObject* backgroundBlue = nullptr;
+  engine::GameObject* characterCategoryButton = nullptr;
+  engine::GameObject* makeupCategoryButton = nullptr;
+  engine::GameObject* undressButton = nullptr;
+  engine::GameObject* takeOffClothesButton = nullptr;
+  engine::Transform* categoriesContent = nullptr;
+  engine::Transform* itemsContent = nullptr;
+  engine::Transform* colorPickersContent = nullptr;
+  engine::GameObject* colorPickersPanel = nullptr;
+  engine::GameObject* buyButton = nullptr;
+  avatar::DressingController* dressingController = nullptr;
+  // The closet's avatar with its camera, and the picture that camera draws.
+  engine::GameObject* stage = nullptr;
+  std::shared_ptr<engine::Texture2D> avatarTexture;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void OpenOwnCloset(std::function<void()> on_open);
+  void OpenFashionShowEntrance(std::function<void()> on_open, UserAvatarCallback on_enter);
+  void OpenCreateFriendsLook(std::shared_ptr<model::UserAvatar> friends_avatar,
+                             std::function<void()> on_open, UserAvatarCallback on_look_ready);
+  void Close();
+
+  void OnCancelButtonClick();
+  void OnActionButtonClick();
+  void OnTypeButtonClick(MenuType type);
+  void OnClothesTypeButtonClick() { OnTypeButtonClick(MenuType::Clothes); }
+  void OnJewelryTypeButtonClick() { OnTypeButtonClick(MenuType::Jewelry); }
+  void OnCharacterTypeButtonClick() { OnTypeButtonClick(MenuType::Character); }
+  void OnMakeupTypeButtonClick() { OnTypeButtonClick(MenuType::Makeup); }
+  void OnCategoryCellClick(int32_t category);
+  void OnItemCellClick(int32_t item_id);
+  void OnFirstItemClick();
+  void OnUndressButtonClick();
+  void OnTakeOffClothesButtonClick();
+
+  // A colour version was tapped, or its buy button.
+  void OnColorPickerClick(int32_t version);
+  void OnColorPickerBuy();
+
+  enum class DressingUpState { NotAppliedMakeup = 0, NotBoughtMakeup = 1, NotBoughtHair = 2 };
+  void ResetDressingUpState();
+  void UpdateDressingUpState(DressingUpState state);
+  bool action_usable() const;
+  const std::vector<model::ColorPicker>& color_pickers() const { return color_pickers_; }
+
+  bool is_open() const { return open_; }
+  ClosetControllerBehaviour behaviour() const { return _behaviour; }
+  MenuType selected_type() const { return _selectedType; }
+  int32_t selected_category() const { return _selectedCategory; }
+  int32_t selected_item_id() const { return _selectedItemId; }
+  const std::vector<int32_t>& items_shown() const { return items_shown_; }
+  // The cache the closet offers from (GameManager's, never the player's own closet list).
+  std::vector<int32_t> Cache() const;
+
+ private:
+  void Open(ClosetControllerBehaviour behaviour, std::function<void()> on_open);
+  void CacheWardrobe(std::function<void()> callback);
+  void InitAvatar();
+  void ActiveType(MenuType type);
+  void ActiveCategory(MenuType type, int32_t category, bool reset_avatar);
+  void ReloadCategoriesScroller(MenuType type, int32_t category);
+  void ReloadItemsScroller(int32_t category);
+  void MarkItemCellAsSelected(int32_t item_id);
+  void SaveUsersAvatar();
+  void ReloadColorPickersScroller(int32_t category);
+  void ShowColorPickers();
+  void BuyHairVersion(const model::ColorPicker& choice);
+  void BuyMakeup(const model::ColorPicker& choice);
+  void AfterPurchase(std::function<void()> then);
+  void ResetAvatarToOrigin(bool force);
+
+  ClosetControllerBehaviour _behaviour = ClosetControllerBehaviour::UserCloset;
+  bool opened_before_ = false;
+  bool open_ = false;
+  UserAvatarCallback _onUserAvatarReady;
+  std::shared_ptr<model::UserAvatar> _friendsAvatar;
+  MenuType _selectedType = MenuType::Clothes;
+  int32_t _selectedCategory = 0;
+  int32_t _selectedItemId = 0;
+  std::vector<int32_t> items_shown_;
+  std::vector<model::ColorPicker> color_pickers_;
+  int32_t color_category_ = 0;
+  bool _notAppliedMakeup = false;
+  bool _notBoughtMakeup = false;
+  bool _notBoughtHair = false;
+};
+
+// Builds the closet window and its avatar in the current (boot) scene, hidden, and makes the
+// home screen's closet button open it.
+ClosetController* AddCloset();
+
+}  // namespace game::closet

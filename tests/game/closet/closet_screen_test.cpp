@@ -1,0 +1,359 @@
+// The closet played through its screen against the stand-in server in this process: from "Home"
+// open it, pick a category, take an item off, save, put it back on, save, close and reopen; the
+// server's saved outfit follows what the closet shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/anim/animator_controller.h"
+#include "engine/assets/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/gfx/graphics.h"
+#include "engine/http/curl_transport.h"
+#include "engine/http/http_client.h"
+#include "engine/input/screen.h"
+#include "engine/ui/selectable.h"
+#include "game/closet/closet_controller.h"
+#include "game/model/catalogue/catalogue_controller.h"
+#include "game/net/auth.h"
+#include "game/net/settings.h"
+#include "game/net/url_manager.h"
+#include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/scenes/login_controller.h"
+#include "game/shell/scenes/shell_scenes.h"
+#include "platform/social/social_network_sdk.h"
+#include "server/lib/server.h"
+#include "tests/game/net/net_test_support.h"
+#include "tests/support/scripted_player.h"
+
+namespace game::closet {
+namespace {
+
+engine::GraphicsOptions ScreenOptions() {
+  engine::GraphicsOptions options;
+  options.screen_width = 1280;
+  options.screen_height = 720;
+  return options;
+}
+
+platform::LocalSocialNetworkConfig InitializedSdk() {
+  platform::LocalSocialNetworkConfig config;
+  config.initialized = true;
+  return config;
+}
+
+class ClosetScreenTest : public ::testing::Test {
+ protected:
+  static server::ServerOptions Options() {
+    server::ServerOptions options;
+    options.seed = 5;
+    options.fast_password_hashing = true;
+    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
+    return options;
+  }
+  ClosetScreenTest()
+      : library_(std::vector<std::filesystem::path>{
+            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
+            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
+        server_(Options()),
+        graphics_(engine_, ScreenOptions()),
+        sdk_(InitializedSdk()),
+        sdk_scope_(&sdk_),
+        player_(engine_, &graphics_,
+                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
+  }
+
+  void SetUp() override {
+    engine::AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) /
+                                               "assets");
+    std::string error;
+    ASSERT_TRUE(server_.Start(0, &error)) << error;
+    std::string host = "http://127.0.0.1:" + std::to_string(server_.port());
+    net::ClientConfig config = net::testing::TestConfig();
+    config.default_api_host = host;
+    config.default_cdn_host = host;
+    config.graph_api_base = host + "/v15.0/";
+    config_ = std::make_unique<net::ScopedClientConfig>(config);
+    client_ = std::make_unique<engine::HttpClient>(engine_,
+                                                   std::make_shared<engine::CurlHttpTransport>());
+    engine::Screen::Set(1280, 720, 100);
+    sdk_.SetAppId(net::Settings::Config().default_app_id);
+    shell::LoginController::ResetRunState();
+    net::UrlManager::ResetInstance();
+    shell::ShellSceneOptions options;
+    options.catalogue_cache_folder =
+        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
+    options.add_persistent_screens = [] { AddCloset(); };
+    shell::RegisterShellScenes(engine_.scenes(), options);
+    engine_.scenes().LoadBoot("Persistent");
+  }
+  void TearDown() override {
+    // The picture bundles go now, while the engine's own tables are still there.
+    if (auto* manager = shell::GameManager::Instance()) {
+      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
+      player_.Step(3);
+    }
+    engine_.scenes().UnloadAllNow();
+    net::UrlManager::ResetInstance();
+    client_.reset();
+    server_.Stop();
+  }
+
+  bool OnHome() {
+    engine::Scene* scene = engine_.scenes().active_scene();
+    return scene && scene->name() == "Home" && player_.IsShown("HomeCanvas/ClosetButton");
+  }
+  std::vector<int32_t> ServerAvatar() {
+    int64_t id = net::Auth::UserId();
+    return server_.WithWorld([id](server::World& world) {
+      const model::User* user = world.FindUser(id);
+      std::vector<int32_t> items(user->Avatar->Items->begin(), user->Avatar->Items->end());
+      std::sort(items.begin(), items.end());
+      return items;
+    });
+  }
+  static std::vector<int32_t> Shown() {
+    auto avatar = ClosetController::Instance()->dressingController->GetAvatar();
+    std::vector<int32_t> items(avatar->Items->begin(), avatar->Items->end());
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return items;
+  }
+  ::testing::AssertionResult Save(const std::vector<int32_t>& expected) {
+    auto tapped = player_.Tap("ClosetCanvas/ActionButton");
+    if (!tapped) return tapped;
+    auto saved = player_.StepUntil([&] { return ServerAvatar() == expected; }, 600,
+                                   "the server's saved outfit");
+    if (!saved) return saved;
+    auto answered = player_.StepUntil(
+        [&] {
+          const auto& items = *shell::GameManager::Instance()->User()->Avatar->Items;
+          std::vector<int32_t> record(items.begin(), items.end());
+          std::sort(record.begin(), record.end());
+          return record == expected;
+        },
+        600, "the save's answer in the player's record");
+    player_.Step(40);  // the overlay fades out
+    return answered;
+  }
+
+  // The rig and the client's own pictures.
+  engine::ResourceLibrary library_;
+  server::Server server_;
+  net::testing::AuthStores stores_;
+  std::unique_ptr<net::ScopedClientConfig> config_;
+  engine::Engine engine_;
+  engine::Graphics graphics_;
+  std::unique_ptr<engine::HttpClient> client_;
+  platform::LocalSocialNetworkSdk sdk_;
+  platform::ScopedSocialNetworkSdk sdk_scope_;
+  tests::ScriptedPlayer player_;
+};
+
+TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  auto* manager = shell::GameManager::Instance();
+  // The player has won a dress and a bag (the server's closet, then the client's read of it).
+  int32_t dress = manager->CatalogueController()->GetIdsByCategory(506).front();
+  int32_t bag = manager->CatalogueController()->GetIdsByCategory(502).front();
+  int64_t user_id = net::Auth::UserId();
+  server_.WithWorld([&](server::World& world) {
+    world.FindUser(user_id)->Wardrobe->Closet->push_back(dress);
+    world.FindUser(user_id)->Wardrobe->Closet->push_back(bag);
+    return 0;
+  });
+  bool refreshed = false;
+  manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
+  ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
+  const auto& closet_ids = *manager->User()->Wardrobe->Closet;
+  std::vector<int32_t> owned_before(closet_ids.begin(), closet_ids.end());
+  std::vector<int32_t> worn = ServerAvatar();
+
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
+  ClosetController* closet = ClosetController::Instance();
+  ASSERT_NE(closet, nullptr);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Save");
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/CancelButton"), "Exit");
+  EXPECT_EQ(closet->selected_category(), 506) << "the clothes menu opens on dresses";
+  EXPECT_EQ(Shown(), worn);
+  player_.Step(8);
+  player_.Screenshot("closet_clothes");
+
+  // Another category and back: the dress is listed under dresses.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  player_.Step(2);
+  EXPECT_EQ(closet->selected_category(), 504);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  player_.Step(2);
+  std::string dress_cell = "ClosetCanvas/Items/ItemCell " + std::to_string(dress);
+  ASSERT_TRUE(player_.IsShown(dress_cell)) << "the owned dress is listed";
+
+  ASSERT_TRUE(player_.Tap(dress_cell));
+  player_.Step(4);
+  EXPECT_EQ(closet->selected_item_id(), dress);
+  std::vector<int32_t> with_dress = worn;
+  with_dress.push_back(dress);
+  std::sort(with_dress.begin(), with_dress.end());
+  EXPECT_EQ(Shown(), with_dress);
+  player_.Screenshot("closet_dress_tried_on");
+  ASSERT_TRUE(Save(with_dress));
+  player_.Step(2);
+  std::vector<int32_t> saved(manager->User()->Avatar->Items->begin(),
+                             manager->User()->Avatar->Items->end());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, with_dress) << "the player's record follows the save";
+
+  // The jewellery menu: the bag on, then the dress taken off, saved.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/JewelryCategoryButton"));
+  player_.Step(2);
+  EXPECT_EQ(closet->selected_category(), 502);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(bag)));
+  player_.Step(2);
+  player_.Screenshot("closet_jewelry");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ClothesCategoryButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/TakeOffClothesButton"));
+  player_.Step(2);
+  std::vector<int32_t> with_bag = worn;
+  with_bag.push_back(bag);
+  std::sort(with_bag.begin(), with_bag.end());
+  EXPECT_EQ(Shown(), with_bag);
+  ASSERT_TRUE(Save(with_bag));
+  EXPECT_EQ(Shown(), ServerAvatar());
+
+  // A hair from the character menu, and a priced colour of it bought.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  player_.Step(2);
+  ASSERT_FALSE(closet->items_shown().empty()) << "free hair is offered";
+  int32_t hair = 0;
+  for (int32_t id : closet->items_shown()) {
+    auto item = manager->CatalogueController()->GetItem(id);
+    if (!item->HairVersionInfo || hair != 0) continue;
+    for (const auto& entry : *item->HairVersionInfo)
+      if (entry->Cost > 0) hair = id;
+  }
+  ASSERT_NE(hair, 0) << "a listed hair with a priced colour";
+  auto listed = closet->items_shown();
+  ASSERT_LT(std::find(listed.begin(), listed.end(), hair) - listed.begin(), 9) << "on screen";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(hair)));
+  player_.Step(2);
+  const model::ColorPicker* priced = nullptr;
+  for (const auto& choice : closet->color_pickers())
+    if (choice.Cost > 0 && !priced) priced = &choice;
+  ASSERT_NE(priced, nullptr) << "the hair has a priced colour";
+  int32_t version = priced->Version;
+  int32_t credits = manager->User()->Stats->Credit;
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + std::to_string(version)));
+  player_.Step(2);
+  EXPECT_FALSE(closet->action_usable()) << "an unbought colour greys the action button";
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/BuyButton"));
+  player_.Screenshot("closet_hair_colours");
+  EXPECT_FALSE(closet->actionButton->interactable()) << "the grey button does not react";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  auto owns_colour = [&] {
+    const auto* owned = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair));
+    return owned && *owned &&
+           std::find((*owned)->begin(), (*owned)->end(), version) != (*owned)->end();
+  };
+  ASSERT_TRUE(player_.StepUntil(owns_colour, 600, "the bought colour in the player's record"));
+  player_.Step(40);
+  EXPECT_TRUE(closet->action_usable());
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/BuyButton"));
+  EXPECT_LT(manager->User()->Stats->Credit, credits);
+  std::vector<int32_t> with_hair = Shown();
+  ASSERT_TRUE(std::binary_search(with_hair.begin(), with_hair.end(), hair));
+  ASSERT_TRUE(Save(with_hair));
+  player_.Screenshot("closet_hair_bought");
+
+  // The makeup menu lists the lipsticks and eye shadows for sale; no items, no take-off.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/MakeupCategoryButton"));
+  player_.Step(2);
+  EXPECT_EQ(closet->selected_category(), 1607);
+  EXPECT_TRUE(closet->items_shown().empty());
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/TakeOffClothesButton"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/ColorPickers"));
+  player_.Step(4);
+  player_.Screenshot("closet_makeup");
+
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas"));
+  EXPECT_TRUE(OnHome());
+
+  // Reopened: the same cache, the saved outfit, the clothes menu on dresses.
+  std::vector<int32_t> cache = closet->Cache();
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
+  EXPECT_EQ(closet->Cache(), cache);
+  EXPECT_EQ(closet->selected_category(), 506);
+  EXPECT_EQ(Shown(), ServerAvatar());
+  std::vector<int32_t> owned_after(closet_ids.begin(), closet_ids.end());
+  EXPECT_EQ(owned_after, owned_before) << "the closet's free parts joined the owned list";
+  player_.Step(4);
+  player_.Screenshot("closet_reopened");
+
+  // A friend's look: another behaviour rebuilds the cache with every offered clothing item.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+  auto friend_avatar = std::make_shared<model::UserAvatar>();
+  friend_avatar->Items = std::make_shared<model::List<int32_t>>(std::vector<int32_t>{bag});
+  std::shared_ptr<model::UserAvatar> look;
+  bool opened = false;
+  closet->OpenCreateFriendsLook(
+      friend_avatar, [&] { opened = true; },
+      [&](std::shared_ptr<model::UserAvatar> dressed) { look = std::move(dressed); });
+  ASSERT_TRUE(opened);
+  player_.Step(2);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Create");
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/CancelButton"), "Cancel");
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/CharacterCategoryButton"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/MakeupCategoryButton"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/BackgroundBlue"));
+  std::vector<int32_t> friends_cache = closet->Cache();
+  EXPECT_GT(friends_cache.size(), cache.size());
+  std::vector<int32_t> sorted = friends_cache;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a repeated id";
+  EXPECT_EQ(Shown(), std::vector<int32_t>{bag}) << "the friend's avatar is dressed";
+  player_.Step(4);
+  player_.Screenshot("closet_friends_look");
+  ASSERT_TRUE(
+      player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(closet->items_shown().front())));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->Items->size(), 2u);
+  std::vector<int32_t> still_owned(closet_ids.begin(), closet_ids.end());
+  EXPECT_EQ(still_owned, owned_before);
+
+  // The fashion-show entrance: the player's own avatar and the own cache again.
+  closet->Close();
+  std::shared_ptr<model::UserAvatar> entered;
+  closet->OpenFashionShowEntrance(
+      nullptr, [&](std::shared_ptr<model::UserAvatar> dressed) { entered = std::move(dressed); });
+  player_.Step(2);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Enter");
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/CancelButton"), "Exit");
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/Menus/CharacterCategoryButton"));
+  EXPECT_EQ(closet->Cache(), cache) << "rebuilt as the player's own";
+  EXPECT_EQ(Shown(), ServerAvatar());
+  player_.Step(4);
+  player_.Screenshot("closet_fashion_show_entrance");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  ASSERT_NE(entered, nullptr);
+  closet->Close();
+}
+
+}  // namespace
+}  // namespace game::closet
