@@ -80,12 +80,23 @@ Response ClearanceHelp(Server& s, Request& r) {
 Response UserSubscriptions(Server& s, Request& r) {
   model::User& user = *s.world().FindUser(*ParseId(r.captures["userId"]));
   model::Subscriptions subscriptions;
+  auto& kept = s.world().state().subscriptions;
+  if (auto record = kept.find(user.Info->user_id); record != kept.end() && record->second) {
+    subscriptions = *record->second;
+  }
   subscriptions.isVip = user.IsVip;
   return Ok(game::model::ToJson(subscriptions));
 }
 
 Response CancelGoogleSubscription(Server& s, Request& r) {
-  s.world().FindUser(*ParseId(r.captures["userId"]))->IsVip = false;
+  model::User& user = *s.world().FindUser(*ParseId(r.captures["userId"]));
+  user.IsVip = false;
+  // The kept play-store record stops renewing.
+  auto& kept = s.world().state().subscriptions;
+  if (auto record = kept.find(user.Info->user_id);
+      record != kept.end() && record->second && record->second->google) {
+    record->second->google->autoRenewing = 0;
+  }
   return Changed();
 }
 

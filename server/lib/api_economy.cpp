@@ -178,6 +178,31 @@ Response Purchase(Server& s, Request& r) {
   } else if (product.find("vip") != std::string::npos ||
              product.find("subscription") != std::string::npos) {
     user.IsVip = true;
+    // The tier bought last replaces any other, renewing a month from now.
+    auto record = std::make_shared<model::Subscriptions>();
+    record->isVip = true;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    int64_t now = duration_cast<milliseconds>(s.Now().time_since_epoch()).count();
+    int64_t month = int64_t{30} * 24 * 3600 * 1000;
+    if (r.captures["platform"] == "ios") {
+      record->apple = std::make_shared<model::AppleSubscription>();
+      record->apple->transaction_id = transaction;
+      record->apple->original_transaction_id = transaction;
+      record->apple->product_id = product;
+      record->apple->purchase_date_ms = now;
+      record->apple->expires_date_ms = now + month;
+      record->apple->auto_renewing = 1;
+    } else {
+      record->google = std::make_shared<model::GoogleSubscription>();
+      record->google->orderId = transaction;
+      record->google->subscriptionId = product;
+      record->google->startTimeMillis = now;
+      record->google->expiryTimeMillis = now + month;
+      record->google->paymentState = 1;
+      record->google->autoRenewing = 1;
+    }
+    s.world().state().subscriptions[user.Info->user_id] = record;
   } else {
     transactions.pop_back();
     return BadRequest("unknown product");

@@ -12,6 +12,7 @@
 
 #include "engine/io/file_util.h"
 #include "engine/io/uri.h"
+#include "engine/identity/receipt_signature.h"
 #include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
 #include "server/lib/connection_guard.h"
@@ -496,16 +497,8 @@ bool Server::VerifyPassword(std::string_view hash, std::string_view password) {
 
 std::string Server::SignReceipt(std::string_view key, std::string_view transaction_id,
                                 std::string_view product_id) {
-  unsigned char key_bytes[crypto_auth_hmacsha256_KEYBYTES];
-  crypto_generichash(key_bytes, sizeof key_bytes,
-                     reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
-  std::string message = std::string(transaction_id) + "|" + std::string(product_id);
-  unsigned char mac[crypto_auth_hmacsha256_BYTES];
-  crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(message.data()),
-                         message.size(), key_bytes);
-  char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-  return hex;
+  // The purchase stand-in signs with the same function.
+  return engine::identity::SignReceipt(key, transaction_id, product_id);
 }
 
 Server::Credentials Server::CreateGuest() {

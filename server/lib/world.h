@@ -19,6 +19,7 @@
 #include "game/model/json_game.h"
 #include "game/model/json_records.h"
 #include "game/model/store.h"
+#include "game/model/subscriptions.h"
 #include "game/model/user.h"
 
 namespace server {
@@ -186,6 +187,8 @@ struct WorldState {
   std::map<int64_t, std::vector<int64_t>> photos;          // photo id -> {owner, bytes}
   int64_t draws = 0;  // side-game draws so far; with the seed it picks outcomes
   std::map<int64_t, std::vector<ClearanceItem>> clearance;
+  // The club record of each subscriber, from the store purchases the server accepted.
+  std::map<int64_t, model::Shared<model::Subscriptions>> subscriptions;
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -207,6 +210,7 @@ struct WorldState {
                       Member("votes", &T::votes),
                       Member("show_invites", &T::show_invites),
                       Member("transactions", &T::transactions),
+                      Member("subscriptions", &T::subscriptions),
                       Member("mystery_rounds", &T::mystery_rounds),
                       Member("look_books", &T::look_books),
                       Member("look_book_sends", &T::look_book_sends),

@@ -14,6 +14,7 @@
 #include "game/shell/hud/resource_counters.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shop/shop_scene.h"
 
 namespace game::shell {
 
@@ -81,6 +82,7 @@ void BuildHomeScene() {
       ui::CaptionedButton(top, "ClosetButton", "Closet", ui::PrimaryButton(), Anchor::kBottomLeft,
                           {Theme::kPadding, Theme::kPadding}, {200, 64});
   closet->on_click().AddListener([] { ClosetIconButton::Open(); });
+  shop::AddHomeShopButtons(top);
   // Back to the log-in choices, where another way of logging in is offered.
   engine::Button* log_out =
       ui::CaptionedButton(top, "LogOutButton", "Log out", ui::SecondaryButton(),

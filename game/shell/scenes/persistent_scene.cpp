@@ -20,6 +20,8 @@
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/fix_drag_threshold.h"
 #include "game/shell/windows/persistent_windows.h"
+#include "game/shop/shop_scene.h"
+#include "game/shop/shop_seams_install.h"
 
 namespace game::shell {
 
@@ -64,6 +66,8 @@ void BuildSceneControls(float fade_duration) {
 }
 
 void BuildPersistent(const ShellSceneOptions& options) {
+  // The product list is made first of the run-long object's records.
+  shop::InstallShopSeams();
   engine::GameObject* root = engine::GameObject::Create("GameManager");
   GameManager* manager = root->AddComponent<GameManager>();
   manager->catalogue_options.cache_folder = options.catalogue_cache_folder;
@@ -79,7 +83,8 @@ void BuildPersistent(const ShellSceneOptions& options) {
   if (auto* events = engine::GameObject::FindObjectOfType<engine::EventSystem>(true)) {
     events->game_object().AddComponent<FixDragThreshold>();
   }
-  AddPersistentWindows();
+  PersistentWindows windows = AddPersistentWindows();
+  shop::AddShop(windows.popups);
   BuildSceneControls(options.fade_duration);
   if (options.add_persistent_screens) options.add_persistent_screens();
 }
