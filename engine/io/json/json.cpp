@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -205,6 +206,9 @@ class Rewriter {
   bool changed_ = false;
 };
 
+// Zero digits in a row from which a mantissa of only zeros is rewritten as 0.
+constexpr size_t kLongZeroRun = 16;
+
 // One number token (already known to start with '-' or a digit); returns its end. A zero mantissa
 // with an exponent becomes 0 (the full-precision conversion gets these wrong or refuses them), and
 // a number beyond a double becomes its text, so only its member fails to read.
@@ -237,7 +241,9 @@ size_t RewriteNumber(std::string_view text, size_t begin, Rewriter& rewriter) {
   }
   size_t end = i;
   if (int_end == int_begin) return end;  // malformed: the parser reports it
-  if (!has_exponent && end - begin < 300) return end;
+  if (!has_exponent && end - begin < 300 &&
+      (int_end - int_begin) + (frac_end - frac_begin) < kLongZeroRun)
+    return end;
 
   // Decimal order of the first significant digit.
   std::optional<int64_t> order;
@@ -248,7 +254,8 @@ size_t RewriteNumber(std::string_view text, size_t begin, Rewriter& rewriter) {
     if (text[k] != '0') order = -static_cast<int64_t>(k - frac_begin) - 1;
   }
   if (!order) {
-    if (has_exponent) {
+    // A long run of zero digits sends the full-precision conversion down the same faulty path.
+    if (has_exponent || (int_end - int_begin) + (frac_end - frac_begin) >= kLongZeroRun) {
       std::string zero = "0";
       zero.resize(end - begin, ' ');
       rewriter.Replace(begin, end, zero);
@@ -323,10 +330,13 @@ bool MayNeedMending(std::string_view text) {
     while (start > 0 && (IsDigit(text[start - 1]) || text[start - 1] == '.')) --start;
     if (start > 0 && text[start - 1] == '-') --start;
     if (start == 0) return true;
-    char before = text[start - 1];
-    return before == ':' || before == '[' || before == ',' || before == ' ' || before == '\n' ||
-           before == '\r' || before == '\t';
+    // Anything but a letter before it may start a number for the parser (it even skips a stray
+    // byte-order-mark byte), so only a name-like run is left out.
+    unsigned char before = static_cast<unsigned char>(text[start - 1]);
+    return !(std::isalpha(before) || before == '_');
   };
+  if (text.find(std::string_view("0000000000000000", kLongZeroRun)) != std::string_view::npos)
+    return true;
   for (char e : {'e', 'E'}) {
     for (size_t at = text.find(e, 1); at != std::string_view::npos; at = text.find(e, at + 1)) {
       if (exponent_of_zero(at)) return true;

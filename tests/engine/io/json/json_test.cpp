@@ -315,7 +315,8 @@ TEST(JsonGeneralReader, ExtremeButRepresentableNumbersReadExactly) {
 
 TEST(JsonGeneralReader, ZeroMantissaWithAnyExponentReadsAsZero) {
   for (const char* number :
-       {"0e40", "0.0e400", "-0e99", "0E+38", "0.000e308", "-0.0e-400", "0e0", "0e99999999999"}) {
+       {"0e40", "0.0e400", "-0e99", "0E+38", "0.000e308", "-0.0e-400", "0e0", "0e99999999999",
+        "0.00000000000000000000000", "-0000000000000000.0"}) {
     SCOPED_TRACE(number);
     auto read = ReadGeneral(std::string(R"({"ratio": )") + number + R"(, "count": )" + number +
                             R"(, "big": 5})");
@@ -328,6 +329,10 @@ TEST(JsonGeneralReader, ZeroMantissaWithAnyExponentReadsAsZero) {
     ASSERT_TRUE(engine::json::ReadStrict(number, value));
     EXPECT_EQ(value, 0.0);
   }
+  // After a stray byte-order-mark byte, which the parser skips.
+  double after_mark = -1;
+  ASSERT_TRUE(engine::json::ReadStrict("\xef" "0e53", after_mark));
+  EXPECT_EQ(after_mark, 0.0);
   // Texts that look like such numbers are left alone.
   auto read = ReadGeneral(R"({"name": "0e40 [0e40] \\u0e40", "ratio": 0e40, "big": 5})");
   ASSERT_TRUE(read.ok);
