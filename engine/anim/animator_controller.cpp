@@ -260,7 +260,8 @@ int StateIndex(const std::vector<AnimatorState>& states, const std::string& name
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view json,
                                                                     std::string* error) {
   rapidjson::Document doc;
-  doc.Parse(json.data(), json.size());
+  doc.Parse<rapidjson::kParseIterativeFlag>(json.data(),
+                                            json.size());  // depth costs heap, not stack
   if (doc.HasParseError()) {
     if (error) {
       *error = std::string("JSON error at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +

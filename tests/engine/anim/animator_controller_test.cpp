@@ -134,6 +134,15 @@ TEST(AnimatorControllerTest, RejectsMalformedDocuments) {
   }
 }
 
+TEST(AnimatorControllerTest, DeepNestingIsRefusedWithoutOverflowingTheStack) {
+  constexpr size_t kDepth = 300000;
+  const std::string deep =
+      R"({"name": "Deep", "states": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+  std::string error;
+  EXPECT_EQ(AnimatorController::Parse(deep, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(AnimatorControllersTest, LoadsByResourcePathAndCaches) {
   AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets");
   auto a = AnimatorControllers::Load("Animators/Buttons/Common/Button");
