@@ -24,6 +24,7 @@
 #include "game/shell/ui/theme.h"
 #include "game/shell/windows/bundle_offer_popup.h"
 #include "game/shell/windows/popups_window_manager.h"
+#include "game/shop/shop_scene.h"
 #include "game/store/home_camera_drag.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
@@ -450,6 +451,11 @@ void BuildHomeStoreScene() {
     (home->*entry.field) = button;
     x += 156;
   }
+  // The shop, the club and the rewarded ad: a row under the counters, between the menu and
+  // "Log out", where it hides no part of the floor's middle.
+  engine::RectTransform* shop_row =
+      shell::ui::Node(top, "ShopButtons", Anchor::kTop, {0, -96}, {1240, 64});
+  shop::AddHomeShopButtons(&shop_row->transform());
   engine::Button* log_out =
       shell::ui::CaptionedButton(top, "LogOutButton", "Log out", shell::ui::SecondaryButton(),
                                  Anchor::kTopRight, {-Theme::kPadding, -96}, {160, 52});
