@@ -33,6 +33,7 @@
 #include "server/lib/server.h"
 #include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/stand_in_client.h"
 
 namespace game::closet {
 namespace {
@@ -72,16 +73,7 @@ class ClosetScreenTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    engine::AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) /
-                                               "assets");
-    std::string error;
-    ASSERT_TRUE(server_.Start(0, &error)) << error;
-    std::string host = "http://127.0.0.1:" + std::to_string(server_.port());
-    net::ClientConfig config = net::testing::TestConfig();
-    config.default_api_host = host;
-    config.default_cdn_host = host;
-    config.graph_api_base = host + "/v15.0/";
-    config_ = std::make_unique<net::ScopedClientConfig>(config);
+    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
     client_ = std::make_unique<engine::HttpClient>(engine_,
                                                    std::make_shared<engine::CurlHttpTransport>());
     engine::Screen::Set(1280, 720, 100);
