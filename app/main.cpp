@@ -26,10 +26,9 @@
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
-#include "game/closet/closet_controller.h"
+#include "game/client/client_scenes.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
-#include "game/store/home_store.h"
 #include "platform/apple/apple_sign_in.h"
 #include "platform/sdl/audio/sdl_audio_backend.h"
 #include "platform/social/social_network_sdk.h"
@@ -130,10 +129,7 @@ int Run(const AppOptions& options) {
     game::shell::ShellSceneOptions shell;
     shell.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(folders.data);
-    shell.add_persistent_screens = [] { game::closet::AddCloset(); };
-    // The store scenes first: "Home" is theirs.
-    game::store::RegisterStoreScenes(engine.scenes());
-    game::shell::RegisterShellScenes(engine.scenes(), shell);
+    game::client::RegisterClientScenes(engine.scenes(), shell);
     // The boot scene's scene-change component loads "Login".
     engine.scenes().LoadBoot("Persistent");
   } else {
