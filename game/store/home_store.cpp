@@ -505,6 +505,7 @@ void BuildHomeStoreScene() {
   store->ButtonDeleteGoodFromFurniture = shell::ui::CaptionedButton(
       top, "ButtonDeleteGoodFromFurniture", "To stock", shell::ui::SecondaryButton(),
       Anchor::kRight, {-Theme::kPadding, -60}, {160, 52});
+  if (StoreOpeners::Get().AddElevator) StoreOpeners::Get().AddElevator(top);
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {

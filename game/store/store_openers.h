@@ -9,6 +9,10 @@
 
 #include "game/model/enums.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game::store {
 
 struct StoreOpeners {
@@ -29,6 +33,11 @@ struct StoreOpeners {
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // The elevator widget of the store scenes, built into the screen's canvas.
+  std::function<void(engine::Transform* canvas)> AddElevator;
+  // A change to a side game's scene ("WheelOfFashion", "MysteryBox", "Collection", "MallStore");
+  // logs while that scene is not built.
+  std::function<void(std::string_view scene)> OpenSideGameScene;
   // Tutorial.
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;
