@@ -9,34 +9,21 @@
 namespace server {
 
 namespace {
-constexpr int64_t kDay = 86400;
 constexpr int32_t kStreak = 3;
 constexpr size_t kHelpers = 2;
 }  // namespace
 
-void SeedHomePanels(World& world, game::model::User& user, int64_t now_unix) {
-  user.FiveDayGiftsData->Streak = kStreak;
-  // The same two items the clearance read makes (the last two clothing items of the catalogue);
-  // the weekly one already has neighbours helping.
-  int32_t daily = 0, weekly = 0;
-  for (const auto& [id, item] : world.state().items) {
-    if (item.kind != ItemInfo::Kind::kClothing) continue;
-    weekly = daily;
-    daily = item.id;
-  }
-  if (daily == 0 || weekly == 0) return;
-  ClearanceItem help_wanted{weekly, 5, 0, {}, now_unix + 7 * kDay + 4 * 3600, 1};
-  for (const auto& relation : *user.friends) {
-    if (!relation || relation->type != "Neighbor" || help_wanted.helperIds.size() == kHelpers) {
-      continue;
+void SeedHomePanels(game::model::User& user) { user.FiveDayGiftsData->Streak = kStreak; }
+
+void SeedClearanceHelpers(const game::model::User& user, std::vector<ClearanceItem>& items) {
+  for (ClearanceItem& item : items) {
+    if (item.clearanceType != 1 || !item.helperIds.empty()) continue;
+    for (const auto& relation : *user.friends) {
+      if (!relation || relation->type != "Neighbor" || item.helperIds.size() == kHelpers) continue;
+      item.helperIds.push_back(relation->id);
+      item.friendsHelping += 1;
     }
-    help_wanted.helperIds.push_back(relation->id);
-    help_wanted.friendsHelping += 1;
   }
-  auto& items = world.state().clearance[user.Info->user_id];
-  items.clear();
-  items.push_back({daily, 3, 0, {}, now_unix + kDay, 0});
-  items.push_back(help_wanted);
 }
 
 void AddDailyStories(game::model::JsonGame& game) {

@@ -221,7 +221,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
   FurnishStartingFloor(AddStore(user_id, 1));
-  SeedHomePanels(*this, *user, now_unix);
+  SeedHomePanels(*user);
   return *user;
 }
 

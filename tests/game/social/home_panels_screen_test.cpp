@@ -378,7 +378,10 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
     ASSERT_TRUE(player_.StepUntil(picture_loaded, 600, "the helping friend's picture"));
   }
   EXPECT_EQ(player_.TextAt(rows + "1/Details"), "2/5 helping\n7 days left");
-  EXPECT_EQ(player_.TextAt(rows + "0/Details"), "0/3 helping\n23 hours left");
+  // The daily item ends a day after the list was first read, a moment ago.
+  std::string daily = player_.TextAt(rows + "0/Details");
+  EXPECT_TRUE(daily == "0/3 helping\n1 day left" || daily == "0/3 helping\n23 hours left")
+      << daily;
   EXPECT_FALSE(player_.IsShown(rows + "0/RightPanel"));
   player_.Step(16);
   player_.Screenshot("clearance");
