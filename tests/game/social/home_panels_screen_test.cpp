@@ -380,8 +380,7 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   EXPECT_EQ(player_.TextAt(rows + "1/Details"), "2/5 helping\n7 days left");
   // The daily item ends a day after the list was first read, a moment ago.
   std::string daily = player_.TextAt(rows + "0/Details");
-  EXPECT_TRUE(daily == "0/3 helping\n1 day left" || daily == "0/3 helping\n23 hours left")
-      << daily;
+  EXPECT_TRUE(daily == "0/3 helping\n1 day left" || daily == "0/3 helping\n23 hours left") << daily;
   EXPECT_FALSE(player_.IsShown(rows + "0/RightPanel"));
   player_.Step(16);
   player_.Screenshot("clearance");

@@ -239,8 +239,8 @@ TEST(CalendarPanel, ClaimAllDrawsTheDaysItSendsAndAddsThemOnSuccess) {
   panel.player.Step(4);
   EXPECT_EQ(panel.Sent("/claimfivedayrewards").size(), 1u) << "nothing sent";
   EXPECT_EQ(panel.messages.size(), messages) << "nothing shown";
-  EXPECT_EQ(looks(), (std::vector<L>{L::Collected, L::Collected, L::Collected, L::NotReady,
-                                     L::NotReady}))
+  EXPECT_EQ(looks(),
+            (std::vector<L>{L::Collected, L::Collected, L::Collected, L::NotReady, L::NotReady}))
       << "days 4 and 5 not drawn as collected";
 }
 
@@ -361,6 +361,47 @@ TEST(ClearancePopupRows, TallRowsOnlyWithHelpersCountedAndNamed) {
   EXPECT_EQ(popup->GetCellViewSize(2), ClearancePopup::kShortRow) << "counted but not named";
   popup->OnDataLoaded({});
   EXPECT_EQ(popup->loadingProgressLabel->text(), "There are no items to show.");
+}
+
+}  // namespace
+}  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(ElevatorWidget, TheDialTurnsOnlyWhileTheProbeStaysInRange) {
+  PanelWorld panel;
+  net::Auth::SetStoreFloor(1);
+  panel.user().Floors = 5;
+  BuildElevator(panel.canvas);
+  panel.player.Step(2);
+  ASSERT_TRUE(panel.player.Tap("HomeCanvas/Elevator/ExpandButton"));
+  ASSERT_TRUE(panel.player.StepUntilShown("HomeCanvas/Elevator/Rotator/FloorButton 6", 40));
+  FloorPicker* dial = FloorPicker::Instance();
+  ASSERT_NE(dial, nullptr);
+  EXPECT_FLOAT_EQ(dial->max_angle(), 165);
+  EXPECT_FLOAT_EQ(dial->angle(), 75);
+  // Right turns the probe below 75: the dial stays.
+  ASSERT_TRUE(panel.player.Drag("HomeCanvas/Elevator/Rotator", {160, 0}));
+  panel.player.Step(2);
+  EXPECT_FLOAT_EQ(dial->angle(), 75);
+  // Left turns it the other way, twice the probe's step each time.
+  ASSERT_TRUE(panel.player.Drag("HomeCanvas/Elevator/Rotator", {-160, 0}));
+  panel.player.Step(2);
+  EXPECT_GT(dial->angle(), 75);
+  EXPECT_LT(dial->angle(), 165);
+  // Far left: it stops near the largest angle and goes no further.
+  ASSERT_TRUE(panel.player.Drag("HomeCanvas/Elevator/Rotator", {-1200, 0}, 24));
+  panel.player.Step(2);
+  float stopped = dial->angle();
+  EXPECT_GT(stopped, 140);
+  ASSERT_TRUE(panel.player.Drag("HomeCanvas/Elevator/Rotator", {-600, 0}, 12));
+  panel.player.Step(2);
+  EXPECT_FLOAT_EQ(dial->angle(), stopped);
+  // The labels stay level however the dial turns.
+  engine::GameObject* button = panel.player.Find("HomeCanvas/Elevator/Rotator/FloorButton 3");
+  ASSERT_NE(button, nullptr);
+  EXPECT_NEAR(button->transform().rotation(), 0, 0.01);
 }
 
 }  // namespace
