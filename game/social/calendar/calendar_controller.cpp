@@ -134,28 +134,21 @@ void DayCell::FillText() {
   if (PrizeAmountText) PrizeAmountText->SetText(amount);
 }
 
-void DayCell::DrawAsAvailable() {
-  look_ = DayLook::Available;
-  if (prizeGroup) prizeGroup->SetActive(true);
-  if (daysLeftGroup) daysLeftGroup->SetActive(true);
-  if (CompleteImage) CompleteImage->SetColor({1, 1, 1, 0});
-  if (BackgroundImage) {
-    BackgroundImage->SetSprite(_availableBackgroundSprite);
-    BackgroundImage->SetGreyscale(false);
-  }
-  if (PrizeImage) PrizeImage->SetGreyscale(false);
-}
+void DayCell::DrawAsAvailable() { DrawUncollected(DayLook::Available); }
 
-void DayCell::DrawAsNotReady() {
-  look_ = DayLook::NotReady;
+void DayCell::DrawAsNotReady() { DrawUncollected(DayLook::NotReady); }
+
+void DayCell::DrawUncollected(DayLook look) {
+  look_ = look;
+  bool grey = look == DayLook::NotReady;
   if (prizeGroup) prizeGroup->SetActive(true);
   if (daysLeftGroup) daysLeftGroup->SetActive(true);
   if (CompleteImage) CompleteImage->SetColor({1, 1, 1, 0});
   if (BackgroundImage) {
     BackgroundImage->SetSprite(_availableBackgroundSprite);
-    BackgroundImage->SetGreyscale(true);
+    BackgroundImage->SetGreyscale(grey);
   }
-  if (PrizeImage) PrizeImage->SetGreyscale(true);
+  if (PrizeImage) PrizeImage->SetGreyscale(grey);
 }
 
 void DayCell::DrawAsCollected() {
@@ -297,7 +290,7 @@ void CalendarController::OnDestroy() {
 
 void CalendarController::OnEnable() {
   auto add = [this](engine::Button* button, std::function<void()> action) {
-    if (button) listeners_.emplace_back(button, button->on_click().AddListener(std::move(action)));
+    listeners_.Add(button, std::move(action));
   };
   add(closeButton.get(), [this] {
     PlayClick();
@@ -307,10 +300,7 @@ void CalendarController::OnEnable() {
   add(claimFiveDayGiftsButton.get(), [this] { ClaimAll(); });
 }
 
-void CalendarController::OnDisable() {
-  for (auto& [button, token] : listeners_) button->on_click().RemoveListener(token);
-  listeners_.clear();
-}
+void CalendarController::OnDisable() { listeners_.RemoveAll(); }
 
 void CalendarController::Open() {
   shell::ui::OpenWindow(window);
@@ -529,18 +519,7 @@ CalendarController* BuildCalendar(engine::Transform* canvas) {
 
 void InstallCalendar() {
   store::StoreOpeners& openers = store::StoreOpeners::Get();
-  openers.OpenCalendar = [] {
-    CalendarController* calendar = CalendarController::Instance();
-    if (!calendar) {
-      engine::Transform* canvas = HomeCanvas();
-      if (!canvas) {
-        engine::Log("CalendarController.Open: no home screen");
-        return;
-      }
-      calendar = BuildCalendar(canvas);
-    }
-    calendar->Open();
-  };
+  openers.OpenCalendar = [] { OpenHomePanel(BuildCalendar, "CalendarController.Open"); };
   if (!openers.OpenSideGameScene) {
     openers.OpenSideGameScene = [](std::string_view scene) {
       shell::GameManager* manager = shell::GameManager::Instance();

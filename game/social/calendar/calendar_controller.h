@@ -15,6 +15,7 @@
 #include "engine/ui/recycling_list.h"
 #include "game/model/json_game.h"
 #include "game/shell/ui/window.h"
+#include "game/social/home_panel/home_panel.h"
 
 namespace engine {
 class Animator;
@@ -67,6 +68,7 @@ class DayCell : public engine::Component {
   DayLook look() const { return look_; }
 
  private:
+  void DrawUncollected(DayLook look);
   DayLook look_ = DayLook::NotReady;
   engine::EventToken token_;
 };
@@ -118,7 +120,7 @@ class CalendarController : public engine::Component {
   std::vector<DayCell*> day_cells() const;
 
  private:
-  std::vector<std::pair<engine::Button*, engine::EventToken>> listeners_;
+  PanelListeners listeners_;
 };
 
 // Builds the calendar into the home screen's canvas, hidden.

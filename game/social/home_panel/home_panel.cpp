@@ -2,6 +2,7 @@
 
 #include "engine/anim/message_handlers.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/ui/selectable.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/sound/sound_manager.h"
@@ -31,6 +32,17 @@ shell::ui::WindowParts BuildHomePanel(engine::Transform* canvas, std::string_vie
 engine::Transform* HomeCanvas() {
   store::HomeStore* home = store::HomeStore::Instance();
   return home ? &home->transform() : nullptr;
+}
+
+void LogNoHomeScreen(std::string_view name) { engine::Log(std::string(name) + ": no home screen"); }
+
+void PanelListeners::Add(engine::Button* button, std::function<void()> action) {
+  if (button) listeners_.emplace_back(button, button->on_click().AddListener(std::move(action)));
+}
+
+void PanelListeners::RemoveAll() {
+  for (auto& [button, token] : listeners_) button->on_click().RemoveListener(token);
+  listeners_.clear();
 }
 
 void PlayClick() {

@@ -6,14 +6,18 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "game/model/enums.h"
 #include "game/shell/ui/window.h"
 
 namespace engine {
+class Button;
 class Transform;
-}
+}  // namespace engine
 
 namespace game::social {
 
@@ -24,6 +28,29 @@ shell::ui::WindowParts BuildHomePanel(engine::Transform* canvas, std::string_vie
 
 // The canvas of the loaded "Home" screen, or none.
 engine::Transform* HomeCanvas();
+void LogNoHomeScreen(std::string_view name);
+
+// The button listeners a panel adds when it becomes active and removes when it becomes inactive.
+class PanelListeners {
+ public:
+  void Add(engine::Button* button, std::function<void()> action);
+  void RemoveAll();
+
+ private:
+  std::vector<std::pair<engine::Button*, engine::EventToken>> listeners_;
+};
+
+// Opens the panel of the loaded "Home" screen, building it there on first use.
+template <class Panel>
+void OpenHomePanel(Panel* (*build)(engine::Transform* canvas), std::string_view name) {
+  Panel* panel = Panel::Instance();
+  if (!panel) {
+    engine::Transform* canvas = HomeCanvas();
+    if (!canvas) return LogNoHomeScreen(name);
+    panel = build(canvas);
+  }
+  panel->Open();
+}
 
 // Plays the click of the close button.
 void PlayClick();

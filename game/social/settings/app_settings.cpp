@@ -110,7 +110,7 @@ void AppSettings::Start() {
 
 void AppSettings::OnEnable() {
   auto add = [this](engine::Button* button, std::function<void()> action) {
-    if (button) listeners_.emplace_back(button, button->on_click().AddListener(std::move(action)));
+    listeners_.Add(button, std::move(action));
   };
   add(closeButton.get(), [this] {
     PlayClick();
@@ -139,10 +139,7 @@ void AppSettings::OnEnable() {
   });
 }
 
-void AppSettings::OnDisable() {
-  for (auto& [button, token] : listeners_) button->on_click().RemoveListener(token);
-  listeners_.clear();
-}
+void AppSettings::OnDisable() { listeners_.RemoveAll(); }
 
 void AppSettings::Open() { shell::ui::OpenWindow(window); }
 
@@ -303,9 +300,9 @@ AppSettings* BuildAppSettings(engine::Transform* canvas) {
   settings->userIdText =
       shell::ui::Label(at, "UserId", "", info, Anchor::kTopLeft, {0, 0}, {420, 32});
   settings->buildVersionText =
-      shell::ui::Label(at, "BuildVersion", "", info, Anchor::kTopLeft, {440, 0}, {240, 32});
+      shell::ui::Label(at, "BuildVersion", "", info, Anchor::kTopLeft, {400, 0}, {240, 32});
   settings->databaseVersionText =
-      shell::ui::Label(at, "DatabaseVersion", "", info, Anchor::kTopLeft, {700, 0}, {240, 32});
+      shell::ui::Label(at, "DatabaseVersion", "", info, Anchor::kTopLeft, {660, 0}, {292, 32});
 
   shell::ui::LabelStyle caption{Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft};
   struct Toggle {
@@ -341,10 +338,10 @@ AppSettings* BuildAppSettings(engine::Transform* canvas) {
       {"Delete account", "DeleteAccountButton", &AppSettings::deleteAccountButton}};
   int index = 0;
   for (const Link& link : links) {
-    float x = index % 2 == 0 ? 420 : 740;
+    float x = index % 2 == 0 ? 400 : 680;
     float row_y = -48 - 72.0f * static_cast<float>(index / 2);
     settings->*link.field =
-        SettingsButton(at, link.name, link.caption, {x, row_y}, {300, 60}, true);
+        SettingsButton(at, link.name, link.caption, {x, row_y}, {270, 60}, true);
     ++index;
   }
   return settings;
@@ -352,16 +349,7 @@ AppSettings* BuildAppSettings(engine::Transform* canvas) {
 
 void InstallAppSettings() {
   store::StoreOpeners::Get().OpenSettings = [] {
-    AppSettings* settings = AppSettings::Instance();
-    if (!settings) {
-      engine::Transform* canvas = HomeCanvas();
-      if (!canvas) {
-        engine::Log("AppSettings.Open: no home screen");
-        return;
-      }
-      settings = BuildAppSettings(canvas);
-    }
-    settings->Open();
+    OpenHomePanel(BuildAppSettings, "AppSettings.Open");
   };
 }
 

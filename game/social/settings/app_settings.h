@@ -14,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "game/model/enums.h"
 #include "game/shell/ui/window.h"
+#include "game/social/home_panel/home_panel.h"
 
 namespace engine {
 class Button;
@@ -75,7 +76,7 @@ class AppSettings : public engine::Component {
   void OnPersonalizedAdsClick();
   void OpenPage(const std::string& address);
   void OnDeleteAccountClick();
-  std::vector<std::pair<engine::Button*, engine::EventToken>> listeners_;
+  PanelListeners listeners_;
 };
 
 // Builds the panel into the home screen's canvas, hidden.

@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
+#include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/windows/persistent_windows.h"
 #include "game/social/calendar/calendar_controller.h"
@@ -402,6 +403,64 @@ TEST(ElevatorWidget, TheDialTurnsOnlyWhileTheProbeStaysInRange) {
   engine::GameObject* button = panel.player.Find("HomeCanvas/Elevator/Rotator/FloorButton 3");
   ASSERT_NE(button, nullptr);
   EXPECT_NEAR(button->transform().rotation(), 0, 0.01);
+}
+
+}  // namespace
+}  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(CalendarBanners, EachStoryTakesThePlayerWhereItPoints) {
+  struct Case {
+    const char* type;
+    int64_t id;
+    const char* scene;  // "" for none
+    model::CollectionSceneCategory category;
+    bool overlay;
+  };
+  using C = model::CollectionSceneCategory;
+  const Case cases[] = {
+      {"WheelOfFashion", 0, "WheelOfFashion", C::Premium, false},
+      {"MysteryBox", 0, "MysteryBox", C::Premium, false},
+      {"Store", 7, "MallStore", C::Premium, false},
+      {"VipStore", 8, "MallStore", C::Premium, true},
+      {"Collection", 0, "Collection", C::Regular, false},
+      {"Collection", 1, "Collection", C::Premium, false},
+      {"Collection", 2, "Collection", C::Vip, false},
+      {"Collection", 7, "Collection", C::Premium, false},  // logged, tab kept
+      {"NavSelect", 1, "", C::Premium, false},
+      {"Weather", 0, "", C::Premium, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.id));
+    PanelWorld panel;
+    std::vector<std::string> scenes;
+    store::StoreOpeners::Get().OpenSideGameScene = [&](std::string_view scene) {
+      scenes.emplace_back(scene);
+    };
+    shell::GameManager& manager = *panel.world.manager;
+    manager.collectionDefaultActiveCategory = C::Premium;
+    manager.collectionDefaultActiveFilter = model::CollectionFilter::Lowest;
+    shell::MallStoreOverlay::Set(!c.overlay);
+    model::JsonDailyStory story;
+    story.Type = c.type;
+    story.Id = c.id;
+    BannerCell::Act(story);
+    EXPECT_EQ(scenes, c.scene[0] ? std::vector<std::string>{c.scene} : std::vector<std::string>{});
+    EXPECT_EQ(manager.collectionDefaultActiveCategory, c.category);
+    if (std::string(c.type) == "Collection") {
+      EXPECT_EQ(manager.collectionDefaultActiveFilter, model::CollectionFilter::Highest);
+    }
+    if (std::string(c.type).ends_with("Store")) {
+      EXPECT_EQ(net::Auth::StoreId(), c.id);
+      EXPECT_EQ(net::Auth::StoreFloor(), 1);
+      EXPECT_EQ(shell::MallStoreOverlay::Get(), c.overlay);
+    }
+    if (c.id == 1 && std::string(c.type) == "NavSelect") {
+      EXPECT_EQ(panel.messages, std::vector<std::string>{"VIP Club on mobile is coming soon"});
+    }
+  }
 }
 
 }  // namespace
