@@ -152,6 +152,7 @@ bool Server::Start(int port, std::string* error) {
   {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
+    world_.SetNewPlayersSkipTutorial(options_.new_players_skip_tutorial);
   }
   if (!options_.state_file.empty()) {
     RemoveTemporaryStateFiles(options_.state_file);

@@ -50,6 +50,8 @@ struct ServerOptions {
   // after an answer) before its connection is closed, so slow clients cannot hold the workers.
   std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
+  // New players start with the tutorial done: for tests of the screens behind it.
+  bool new_players_skip_tutorial = false;
 };
 
 // One injected fault. Faults are looked up by route name (the names of the client's address
