@@ -19,13 +19,9 @@
 
 #include "server/lib/world.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
-class ConnectionGuard;
+class HttpServer;
 
 struct ServerOptions {
   uint64_t seed = 1;
@@ -202,8 +198,7 @@ class Server {
 
   ServerOptions options_;
   World world_;
-  std::unique_ptr<ConnectionGuard> guard_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
   int port_ = 0;
   std::string catalogue_path_;

@@ -246,6 +246,54 @@ TEST_F(HostileTest, FramingTwoParsersCouldReadDifferentlyIsRefused) {
             std::vector<int>{200});
 }
 
+TEST_F(HostileTest, PipelinedRequestsAreAllAnsweredInOrder) {
+  // Requests sent in one write on one connection, with and without bodies: each is answered, in
+  // the order sent.
+  const std::string form = "option=no";
+  const std::string form_head =
+      "HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  const std::string consent = "POST " + Path("/api/v1/user/{id}/personalizedads") + " " + form_head;
+  const std::string get_user = "GET " + Path("/api/v1/user/{id}") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string last =
+      "GET " + Path("/api/v1/nothing/here") + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  std::string raw = RawExchange(
+      server_->port(), get_user + consent + "Content-Length: " + std::to_string(form.size()) +
+                           "\r\n\r\n" + form + last);
+  EXPECT_EQ(Statuses(raw), (std::vector<int>{200, 200, 404}));
+  size_t user = raw.find("\"user_id\":" + std::to_string(guest_.user_id));
+  size_t success = raw.find("\"success\":true");
+  size_t missing = raw.find("not found");
+  EXPECT_NE(user, std::string::npos);
+  EXPECT_TRUE(user < success && success < missing && missing != std::string::npos);
+  EXPECT_EQ(ReadUser()->Info->Personalized_Ads, game::model::PersonalizedAds::No);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"a chunked body, then a read",
+       consent + "Transfer-Encoding: chunked\r\n\r\n4\r\nopti\r\n6\r\non=yes\r\n0\r\n\r\n" +
+           get_user + last,
+       {200, 200, 404}},
+      {"many small requests",
+       get_user + get_user + get_user + get_user + get_user + last,
+       {200, 200, 200, 200, 200, 404}},
+      // A request refused for its framing or not understood ends the connection: what it left
+      // unread is never taken for the next request.
+      {"differing lengths",
+       "POST " + Path("/api/v1/user/{id}/tutorial") + " " + form_head +
+           "Content-Length: 45\r\nContent-Length: 0\r\n\r\n" + get_user,
+       {400}},
+      {"a request line that is not HTTP", "NONSENSE\r\n\r\n" + get_user, {400}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Statuses(RawExchange(server_->port(), c.text)), c.statuses) << c.what;
+  }
+  EXPECT_EQ(ReadUser()->Info->Personalized_Ads, game::model::PersonalizedAds::Yes);
+}
+
 class HostileSlowClientTest : public ServerTest {
  protected:
   ServerOptions Options() override {
@@ -289,6 +337,47 @@ TEST_F(HostileSlowClientTest, ClientsSendingSlowlyDoNotHoldTheWorkers) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+TEST_F(HostileSlowClientTest, AQuietKeptConnectionAndASlowBodyAreClosedAtTheLimit) {
+  auto connect = [&] {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  // Reads until the server closes the connection (true) or two seconds pass (false).
+  auto closed_by_server = [](int fd, std::string& got) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return false;
+  };
+  const std::string get = "GET " + Path("/api/v1/user/{id}") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  int quiet = connect();
+  ::send(quiet, get.data(), get.size(), MSG_NOSIGNAL);
+  std::string answer;
+  EXPECT_TRUE(closed_by_server(quiet, answer));
+  EXPECT_EQ(Statuses(answer), std::vector<int>{200});
+  ::close(quiet);
+  // The headers promise a body that never comes.
+  int slow = connect();
+  const std::string head = "POST " + Path("/api/v1/user/{id}/tutorial") +
+                           " HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n=";
+  ::send(slow, head.data(), head.size(), MSG_NOSIGNAL);
+  answer.clear();
+  EXPECT_TRUE(closed_by_server(slow, answer));
+  EXPECT_TRUE(Statuses(answer).empty() || Statuses(answer) == std::vector<int>{400});
+  ::close(slow);
 }
 
 TEST_F(HostileTest, InputThatCannotBeStoredOrEchoedIsRefused) {
