@@ -43,7 +43,8 @@ struct ServerOptions {
   size_t max_body_bytes = 4u << 20;
   size_t worker_threads = 64;
   // The longest a client may take to send one request (or, on a kept connection, the next one
-  // after an answer) before its connection is closed, so slow clients cannot hold the workers.
+  // after an answer), and to take one answer, before its connection is closed, so slow clients
+  // cannot hold the workers.
   std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
 };
