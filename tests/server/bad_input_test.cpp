@@ -54,6 +54,10 @@ TEST_F(BadInputTest, BadRequestsGetAClearStatusAndChangeNothing) {
        "quantity=", 400},
       {"item id beyond 64 bits", "POST",
        Path("/api/v1/user/{id}/floor/1/item/18446744073709551617/restock"), "quantity=1", 400},
+      {"invitees with a negative id", "POST", Path("/api/v1/user/{id}/gift/2003"),
+       "giftType=FR&invitees=100000000001,-2", 400},
+      {"invitees with an empty id", "POST", Path("/api/v1/user/{id}/gift/2003"),
+       "giftType=FR&invitees=100000000001,,100000000002", 400},
       {"login without fields", "POST", "/api/v1/mobile/user/login?buildVersion=1", "=", 400},
       {"content path climbing out", "GET", "/qlm/../../etc/passwd", "", 400},
   };
