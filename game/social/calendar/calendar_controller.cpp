@@ -216,14 +216,20 @@ void BannerCell::OnDisable() {
 void BannerCell::ScrollCellIndex(int index) {
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!manager) return;
+  // A recycled banner forgets the story and the picture it showed before.
+  _dailyStory.reset();
+  if (mask) mask->SetActive(false);
   const auto& stories = *manager->Game()->dailyStories;
   if (index < 0 || static_cast<size_t>(index) >= stories.size() || !stories[index]) return;
   _dailyStory = stories[index];
-  if (mask) mask->SetActive(false);
   std::string address = net::UrlManager::Instance().BuildCdnUrl(_dailyStory->Image);
-  if (!address.empty() && previewImage) {
-    StartRoutine(previewImage->DownloadImage(address, true));
+  if (address.empty() || !previewImage) return;
+  // The picture already shown is not fetched again, and raises no ready event.
+  if (previewImage->url() == address && previewImage->image && previewImage->image->sprite()) {
+    if (mask) mask->SetActive(true);
+    return;
   }
+  StartRoutine(previewImage->DownloadImage(address, true));
 }
 
 engine::Routine BannerCell::FadeIn() {

@@ -190,7 +190,8 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   ASSERT_FALSE(manager.User()->Stats->Tutorial());
   // The calendar greets the player on the first "Home" of the run past the tutorial.
   ASSERT_TRUE(player_.StepUntilShown(At(kCalendar, "Content/FiveDayRow/DayCell 5"), 200));
-  const model::Stats& stats = *manager.User()->Stats;
+  // Answers replace the player record: its counters are read afresh each time.
+  auto stats = [&]() -> const model::Stats& { return *manager.User()->Stats; };
   ASSERT_EQ(manager.User()->FiveDayGiftsData->Streak, 3) << "the world's streak";
   ASSERT_TRUE(Claimed().empty());
   const std::string day = At(kCalendar, "Content/FiveDayRow/DayCell ");
@@ -209,15 +210,15 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   player_.Screenshot("calendar");
 
   // One day, then the rest at once.
-  int64_t coins = stats.Coins;
+  int64_t coins = stats().Coins;
   ASSERT_TRUE(player_.Tap(day + "1"));
   ASSERT_TRUE(player_.StepUntil([&] { return Claimed() == std::vector<int32_t>{1}; }, 600,
                                 "day 1 claimed"));
   EXPECT_EQ(WorldClaimed(), std::vector<int32_t>{1});
-  EXPECT_EQ(stats.Coins, coins + 500);
+  EXPECT_EQ(stats().Coins, coins + 500);
   EXPECT_EQ(Toast(), "You have successfully collected the reward. Get the next one tomorrow!");
   Settle();
-  int32_t credit = stats.Credit;
+  int32_t credit = stats().Credit;
   ASSERT_TRUE(player_.Tap(At(kCalendar, "Content/ClaimButton")));
   ASSERT_TRUE(player_.StepUntil(
       [&] {
@@ -225,9 +226,9 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
       },
       600, "days 2 and 3 claimed"));
   EXPECT_EQ(WorldClaimed(), (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(stats.Credit, credit + 2);
-  EXPECT_EQ(stats.Coins, coins + 500 + 1500);
-  EXPECT_EQ(World([](model::User& u, server::World&) { return u.Stats->Coins; }), stats.Coins);
+  EXPECT_EQ(stats().Credit, credit + 2);
+  EXPECT_EQ(stats().Coins, coins + 500 + 1500);
+  EXPECT_EQ(World([](model::User& u, server::World&) { return u.Stats->Coins; }), stats().Coins);
   Settle();
   ASSERT_TRUE(player_.Tap(day + "4"));
   EXPECT_EQ(Toast(),
@@ -259,13 +260,13 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
             "Unlock and Purchase Floor 2 NOW for 5 Mall Credits");
   player_.Step(8);
   player_.Screenshot("elevator_offer");
-  credit = stats.Credit;
+  credit = stats().Credit;
   ASSERT_TRUE(player_.Tap("ModalWindowCanvas/Dialog/Frame/Content/ActionButton"));
   ASSERT_TRUE(
       player_.StepUntil([&] { return manager.User()->Floors == 2; }, 600, "floor 2 bought"));
-  EXPECT_EQ(stats.Credit, credit - 5);
+  EXPECT_EQ(stats().Credit, credit - 5);
   EXPECT_EQ(World([](model::User& u, server::World&) { return u.Floors; }), 2);
-  EXPECT_EQ(World([](model::User& u, server::World&) { return u.Stats->Credit; }), stats.Credit);
+  EXPECT_EQ(World([](model::User& u, server::World&) { return u.Stats->Credit; }), stats().Credit);
   EXPECT_TRUE(World(
       [](model::User& u, server::World& w) { return w.FindStore(u.Info->user_id, 2) != nullptr; }));
   EXPECT_EQ(net::Auth::StoreFloor(), 1) << "the floor shown does not change";
@@ -337,7 +338,7 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   int deliveries = store_.deliveries();
   size_t transactions =
       World([](model::User&, server::World& w) { return w.state().transactions.size(); });
-  credit = stats.Credit;
+  credit = stats().Credit;
   ASSERT_TRUE(player_.Tap(At(kSettings, "Content/IOSRestorePurchasesButton")));
   ASSERT_TRUE(player_.StepUntil([&] { return Toast() == "Restoration process succeeded"; }, 600,
                                 "the restore's outcome"));
@@ -348,7 +349,7 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   EXPECT_EQ(World([](model::User&, server::World& w) { return w.state().transactions.size(); }),
             transactions)
       << "a restored purchase is not granted twice";
-  EXPECT_EQ(stats.Credit, credit);
+  EXPECT_EQ(stats().Credit, credit);
   ASSERT_TRUE(player_.Tap(At(kSettings, "CloseButton")));
   ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown("HomeCanvas/AppSettings"); }, 120,
                                 "the settings closed"));
