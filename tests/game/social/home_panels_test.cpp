@@ -21,6 +21,7 @@
 #include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/windows/persistent_windows.h"
+#include "game/shell/windows/popups_window_manager.h"
 #include "game/social/calendar/calendar_controller.h"
 #include "game/social/clearance/clearance_popup.h"
 #include "game/social/elevator/floor_picker.h"
@@ -461,6 +462,72 @@ TEST(CalendarBanners, EachStoryTakesThePlayerWhereItPoints) {
       EXPECT_EQ(panel.messages, std::vector<std::string>{"VIP Club on mobile is coming soon"});
     }
   }
+}
+
+}  // namespace
+}  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(AppSettingsPanel, ConfirmedDeletionOpensTheStatusPageOnTheApiHostAndStaysLoggedIn) {
+  for (const char* status_url : {"/privacy/deletion/k2", "@evil.example/x"}) {
+    SCOPED_TRACE(status_url);
+    PanelWorld panel;
+    panel.world.transport->Route(
+        "/requestdeletion",
+        FakeHttpAnswer::Ok(std::string(R"({"success":true,"deletionStatusUrl":")") + status_url +
+                           "\"}"));
+    BuildAppSettings(panel.canvas)->Open();
+    panel.player.Step(12);
+    ASSERT_TRUE(panel.player.Tap(In(kSettings, "DeleteAccountButton")));
+    ASSERT_TRUE(
+        panel.player.StepUntilShown("ModalWindowCanvas/Dialog/Frame/Content/ActionButton", 40));
+    EXPECT_EQ(panel.player.TextAt("ModalWindowCanvas/Dialog/Frame/Title"), "Account deletion!");
+    EXPECT_TRUE(panel.Sent("/requestdeletion").empty()) << "nothing before the confirmation";
+    ASSERT_TRUE(panel.player.Tap("ModalWindowCanvas/Dialog/Frame/Content/ActionButton"));
+    panel.player.Step(6);
+    ASSERT_EQ(panel.Sent("/requestdeletion").size(), 1u);
+    EXPECT_FALSE(panel.world.scene_controls.overlay_visible);
+    if (std::string_view(status_url).starts_with("/")) {
+      EXPECT_EQ(panel.browser.opened(),
+                std::vector<std::string>{net::UrlManager::Instance().apiHost() + status_url});
+    } else {
+      EXPECT_TRUE(panel.browser.opened().empty());
+    }
+    EXPECT_EQ(net::Auth::UserId(), 42) << "still logged in";
+    EXPECT_TRUE(panel.world.scene_controls.LoadedScenes().empty());
+  }
+}
+
+TEST(ClearancePopupMock, FiveTestItemsAfterTwoSecondsOneOwned) {
+  PanelWorld panel;
+  ClearancePopup* popup = AddClearance(ClearancePopup::ClearanceDataProvider::MockObject);
+  ASSERT_NE(popup, nullptr);
+  auto* popups = shell::PopupsWindowManager::Instance();
+  ASSERT_NE(popups, nullptr);
+  popups->StartRoutine(popups->OpenClearancePopup());
+  panel.player.Step(4);
+  const std::string frame = "PopupsCanvas/ClearancePopup/Frame/Content/";
+  EXPECT_EQ(panel.player.TextAt(frame + "LoadingLabel"), "Loading...");
+  ASSERT_TRUE(
+      panel.player.StepUntil([&] { return popup->GetNumberOfCells() == 5; }, 90, "the test items"));
+  EXPECT_FALSE(panel.player.IsShown(frame + "LoadingLabel"));
+  const std::string rows = frame + "List/Content/ClearanceItem ";
+  ASSERT_TRUE(panel.player.StepUntilShown(rows + "0", 10));
+  EXPECT_EQ(panel.player.TextAt(rows + "0/Details"), "0/3 helping\n") << "ended long ago";
+  ASSERT_TRUE(
+      panel.player.StepUntilShown(rows + "1/RightPanel/FriendsHelping/HelpingFriend 100007", 30));
+  EXPECT_EQ(panel.player.TextAt(rows + "1/RightPanel/FriendsHelping/HelpingFriend 100007/Name"),
+            "Gia Russo");
+  popup->clearanceItemsScroller->JumpToItem(2);
+  panel.player.Step(2);
+  EXPECT_EQ(panel.player.TextAt(rows + "2/Details"), "in your closet");
+  // The close button empties the list.
+  ASSERT_TRUE(panel.player.Tap("PopupsCanvas/ClearancePopup/Frame/CloseButton"));
+  EXPECT_EQ(popup->GetNumberOfCells(), 0);
+  ASSERT_TRUE(panel.player.StepUntil(
+      [&] { return !panel.player.IsShown("PopupsCanvas/ClearancePopup"); }, 40, "closed"));
 }
 
 }  // namespace
