@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
+#include "game/shell/platform/facebook_feed.h"
 #include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/windows/persistent_windows.h"
@@ -28,6 +29,7 @@
 #include "game/social/settings/app_settings.h"
 #include "game/store/store_openers.h"
 #include "platform/browser/browser.h"
+#include "platform/social/social_network_sdk.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/shell_world.h"
 
@@ -528,6 +530,38 @@ TEST(ClearancePopupMock, FiveTestItemsAfterTwoSecondsOneOwned) {
   EXPECT_EQ(popup->GetNumberOfCells(), 0);
   ASSERT_TRUE(panel.player.StepUntil(
       [&] { return !panel.player.IsShown("PopupsCanvas/ClearancePopup"); }, 40, "closed"));
+}
+
+}  // namespace
+}  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(ClearancePopupMock, AskingForHelpSharesTheItemsLinkToTheOwnFeed) {
+  PanelWorld panel;
+  platform::LocalSocialNetworkConfig config;
+  config.initialized = true;
+  platform::LocalSocialNetworkSdk sdk(config);
+  platform::ScopedSocialNetworkSdk scope(&sdk);
+  ClearancePopup* popup = AddClearance(ClearancePopup::ClearanceDataProvider::MockObject);
+  ASSERT_NE(popup, nullptr);
+  auto* popups = shell::PopupsWindowManager::Instance();
+  popups->StartRoutine(popups->OpenClearancePopup());
+  ASSERT_TRUE(
+      panel.player.StepUntil([&] { return popup->GetNumberOfCells() == 5; }, 90, "the test items"));
+  const std::string row = "PopupsCanvas/ClearancePopup/Frame/Content/List/Content/ClearanceItem 0";
+  ASSERT_TRUE(panel.player.StepUntilShown(row, 10));
+  panel.player.Step(2);
+  ASSERT_TRUE(panel.player.Tap(row + "/AskButton"));
+  ASSERT_EQ(sdk.feed_shares().size(), 1u);
+  EXPECT_EQ(sdk.feed_shares()[0].to_id, "42");
+  EXPECT_EQ(sdk.feed_shares()[0].link,
+            shell::FacebookShareInfo::DefaultLinkHost() +
+                "?clearance=daily&item_id=1001&qlrefcat=clearance_post&referrer=42"
+                "&fbrefcat=publish");
+  auto* ask = panel.player.Find(row + "/AskButton")->GetComponent<engine::Button>();
+  EXPECT_FALSE(ask->interactable()) << "off until the row is drawn again";
 }
 
 }  // namespace
