@@ -566,3 +566,23 @@ TEST(ClearancePopupMock, AskingForHelpSharesTheItemsLinkToTheOwnFeed) {
 
 }  // namespace
 }  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(AppSettingsPanel, TheHelpAndLegalPagesOpenInTheBrowser) {
+  PanelWorld panel;
+  BuildAppSettings(panel.canvas)->Open();
+  panel.player.Step(12);
+  for (const char* button :
+       {"HelpAndSupportButton", "PrivacyPolicyButton", "TermsOfServiceButton"}) {
+    ASSERT_TRUE(panel.player.Tap(In(kSettings, button))) << button;
+  }
+  const AppSettingsPages& pages = AppSettingsPages::Current();
+  EXPECT_EQ(panel.browser.opened(),
+            (std::vector<std::string>{pages.help, pages.privacy, pages.terms}));
+  EXPECT_TRUE(panel.world.transport->sent().empty()) << "no request for a page of the game's own";
+}
+
+}  // namespace
+}  // namespace game::social
