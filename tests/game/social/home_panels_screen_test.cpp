@@ -5,45 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/assets/resources.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "engine/gfx/graphics.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
-#include "engine/input/screen.h"
 #include "engine/ui/graphic.h"
-#include "game/client/client_scenes.h"
-#include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
-#include "game/net/settings.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/pictures/remote_image.h"
-#include "game/shell/scenes/login_controller.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/windows/dialogs.h"
 #include "game/shop/game_store_products.h"
 #include "game/shop/in_app_purchase_service.h"
-#include "game/social/calendar/calendar_controller.h"
-#include "game/social/clearance/clearance_popup.h"
-#include "game/social/elevator/floor_picker.h"
-#include "game/store/store_openers.h"
 #include "platform/browser/browser.h"
 #include "platform/purchases/purchase_store.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/support/net_world.h"
+#include "tests/support/client_screen_test.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
 
 namespace game::social {
 namespace {
@@ -58,78 +37,34 @@ std::string At(const char* root, std::string_view rest) {
   return std::string(root) + std::string(rest);
 }
 
-class HomePanelsScreenTest : public ::testing::Test {
+server::ServerOptions WithReceipts() {
+  server::ServerOptions options = tests::ClientScreenTest::StandInOptions();
+  options.seed = 23;
+  options.receipt_key = kReceiptKey;
+  return options;
+}
+
+platform::LocalPurchaseStoreConfig AppStore() {
+  platform::LocalPurchaseStoreConfig config;
+  config.platform = "ios";
+  config.receipt_key = kReceiptKey;
+  return config;
+}
+
+class HomePanelsScreenTest : public tests::ClientScreenTest {
  protected:
-  static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 23;
-    options.fast_password_hashing = true;
-    options.receipt_key = kReceiptKey;
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
-    return options;
-  }
-  static platform::LocalPurchaseStoreConfig StoreConfig() {
-    platform::LocalPurchaseStoreConfig config;
-    config.platform = "ios";
-    config.receipt_key = kReceiptKey;
-    return config;
-  }
-  static platform::LocalSocialNetworkConfig Sdk() {
-    platform::LocalSocialNetworkConfig config;
-    config.initialized = true;
-    return config;
-  }
   HomePanelsScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, Screen()),
-        sdk_(Sdk()),
-        sdk_scope_(&sdk_),
-        store_(StoreConfig()),
-        store_scope_(&store_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
+      : ClientScreenTest(WithReceipts()), store_(AppStore()), store_scope_(&store_) {
+    platform_ = "ios";
+    greet_with_calendar_ = true;
   }
-
-  static engine::GraphicsOptions Screen() {
-    engine::GraphicsOptions options;
-    options.screen_width = 1280;
-    options.screen_height = 720;
-    return options;
-  }
-
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    net::ClientConfig ios = net::Settings::Config();
-    ios.platform = "ios";
-    platform_ = std::make_unique<net::ScopedClientConfig>(ios);
     platform::Browser::SetCurrent(&browser_);
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    store::StoreOpeners::Reset();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    client::RegisterClientScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
+    ClientScreenTest::SetUp();
   }
   void TearDown() override {
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
-    store::StoreOpeners::Reset();
+    ClientScreenTest::TearDown();
     platform::Browser::SetCurrent(nullptr);
-    client_.reset();
-    server_.Stop();
   }
 
   template <class F>
@@ -155,40 +90,19 @@ class HomePanelsScreenTest : public ::testing::Test {
     auto* messages = shell::InfoWindowManager::Instance();
     return messages && messages->SystemMessageText ? messages->SystemMessageText->text() : "";
   }
-  bool OnHome() {
-    engine::Scene* scene = engine_.scenes().active_scene();
-    return scene && scene->name() == "Home" && player_.IsShown("HomeCanvas/Buttons/SettingsButton");
-  }
   // Waits until the overlay is down and the tapped window settled.
   void Settle() { player_.Step(24); }
 
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  std::unique_ptr<net::ScopedClientConfig> platform_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
   platform::LocalPurchaseStore store_;
   platform::ScopedPurchaseStore store_scope_;
   platform::LocalBrowser browser_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   shell::GameManager& manager = *shell::GameManager::Instance();
-  // A new player starts in the first-run tutorial, which holds the greeting panels back: this one
-  // has finished it, and "Home" is loaded again from the server.
-  World([](model::User& user, server::World&) { return user.Stats->TutorialStep = 30; });
-  manager.sceneControlsManager()->FadeAndLoadScene("Home", {});
-  ASSERT_TRUE(player_.StepUntil([&] { return !OnHome(); }, 200, "the scene change"));
-  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home again"));
-  ASSERT_FALSE(manager.User()->Stats->Tutorial());
-  // The calendar greets the player on the first "Home" of the run past the tutorial.
+  ASSERT_FALSE(manager.User()->Stats->Tutorial()) << "the stand-in's players are past it";
+  // The calendar greets the player on the first "Home" of the run.
   ASSERT_TRUE(player_.StepUntilShown(At(kCalendar, "Content/FiveDayRow/DayCell 5"), 200));
   // Answers replace the player record: its counters are read afresh each time.
   auto stats = [&]() -> const model::Stats& { return *manager.User()->Stats; };
