@@ -295,14 +295,10 @@ void CalendarController::OnDestroy() {
 }
 
 void CalendarController::OnEnable() {
+  listeners_.AddClose(closeButton.get(), blockRaycastButton.get(), [this] { Close(); });
   auto add = [this](engine::Button* button, std::function<void()> action) {
     listeners_.Add(button, std::move(action));
   };
-  add(closeButton.get(), [this] {
-    PlayClick();
-    Close();
-  });
-  add(blockRaycastButton.get(), [this] { Close(); });
   add(claimFiveDayGiftsButton.get(), [this] { ClaimAll(); });
 }
 

@@ -40,6 +40,15 @@ void PanelListeners::Add(engine::Button* button, std::function<void()> action) {
   if (button) listeners_.emplace_back(button, button->on_click().AddListener(std::move(action)));
 }
 
+void PanelListeners::AddClose(engine::Button* close, engine::Button* blocker,
+                              std::function<void()> close_panel) {
+  Add(close, [close_panel] {
+    PlayClick();
+    close_panel();
+  });
+  Add(blocker, close_panel);
+}
+
 void PanelListeners::RemoveAll() {
   for (auto& [button, token] : listeners_) button->on_click().RemoveListener(token);
   listeners_.clear();

@@ -34,6 +34,8 @@ void LogNoHomeScreen(std::string_view name);
 class PanelListeners {
  public:
   void Add(engine::Button* button, std::function<void()> action);
+  // The close button clicks and closes; the blocker closes without a sound.
+  void AddClose(engine::Button* close, engine::Button* blocker, std::function<void()> close_panel);
   void RemoveAll();
 
  private:

@@ -109,14 +109,10 @@ void AppSettings::Start() {
 }
 
 void AppSettings::OnEnable() {
+  listeners_.AddClose(closeButton.get(), blockRaycastButton.get(), [this] { Close(); });
   auto add = [this](engine::Button* button, std::function<void()> action) {
     listeners_.Add(button, std::move(action));
   };
-  add(closeButton.get(), [this] {
-    PlayClick();
-    Close();
-  });
-  add(blockRaycastButton.get(), [this] { Close(); });
   add(soundButton.get(), [this] { OnSoundClick(); });
   add(musicButton.get(), [this] { OnMusicClick(); });
   add(personalizedAdsButton.get(), [this] { OnPersonalizedAdsClick(); });
