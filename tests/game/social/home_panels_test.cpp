@@ -586,3 +586,30 @@ TEST(AppSettingsPanel, TheHelpAndLegalPagesOpenInTheBrowser) {
 
 }  // namespace
 }  // namespace game::social
+
+namespace game::social {
+namespace {
+
+TEST(CalendarPanel, AClaimAllRewardItemAlreadyOwnedIsNotAddedTwiceAndIsNamed) {
+  PanelWorld panel;
+  FiveRewards(*panel.world.manager->Game());
+  panel.user().FiveDayGiftsData->Streak = 5;
+  panel.user().FiveDayGiftsData->Claimed->assign({1, 2, 3, 4});
+  panel.user().Wardrobe->Closet->assign({3001, 4242});
+  panel.world.transport->Route(
+      "/claimfivedayrewards",
+      FakeHttpAnswer::Ok(R"({"ChangeItems":{"FiveDayRewardItemId":4242}})"));
+  BuildCalendar(panel.canvas)->Open();
+  panel.player.Step(12);
+  ASSERT_TRUE(panel.player.Tap(In(kCalendar, "ClaimButton")));
+  panel.player.Step(6);
+  ASSERT_EQ(panel.Sent("/claimfivedayrewards").size(), 1u);
+  EXPECT_EQ(panel.Sent("/claimfivedayrewards")[0]->body, "days=5");
+  EXPECT_EQ(*panel.user().Wardrobe->Closet, (model::List<int32_t>{3001, 4242}));
+  // The test catalogue does not hold the item: its placeholder's name is shown.
+  EXPECT_EQ(panel.messages.back(), "Success! Your 5 day gift was Unknown.");
+  EXPECT_EQ(*panel.user().FiveDayGiftsData->Claimed, (model::List<int32_t>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace game::social
