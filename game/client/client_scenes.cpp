@@ -4,11 +4,17 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
 #include "game/store/home_store.h"
 
 namespace game::client {
 
-void AddPersistentScreens() { closet::AddCloset(); }
+void AddPersistentScreens() {
+  closet::AddCloset();
+  games::fashion_show::InstallFashionShowOpeners();
+}
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
   auto extra = std::move(options.add_persistent_screens);
@@ -18,6 +24,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 
