@@ -453,6 +453,8 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
     engine::RectTransform* tile =
         shell::ui::Node(&row->transform(), "Tile " + std::to_string(i), Anchor::kTopLeft,
                         {12 + 552.0f * i, -8}, {528, FashionShowController::CellViewSize - 28});
+    // Woken once its parts are set, so that it binds its button.
+    tile->game_object().SetActive(false);
     auto* view = tile->game_object().AddComponent<FashionShowRowCellView>();
     engine::Image* face = shell::ui::FullPanel(&tile->transform(), "Container", Theme::Panel());
     view->container = &face->game_object();
@@ -477,6 +479,7 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
     view->timerText = shell::ui::Label(box, "TimerText", "", {Theme::kBodySize, Theme::Ink()},
                                        Anchor::kBottomRight, {-12, 12}, {280, 48});
     cells->RowCellViews[i] = view;
+    tile->game_object().SetActive(true);
   }
   return &row->game_object();
 }
@@ -544,6 +547,7 @@ FashionShowController* BuildFashionShowLobby() {
   // The join tab.
   engine::RectTransform* page_node =
       shell::ui::Node(content, "StartPage", Anchor::kBottom, {0, 0}, {1120, 486});
+  page_node->game_object().SetActive(false);
   auto* page = page_node->game_object().AddComponent<StartPage>();
   engine::Transform* p = &page_node->transform();
   page->fashionShowText =
@@ -569,7 +573,6 @@ FashionShowController* BuildFashionShowLobby() {
   engine::Image* spinner =
       shell::ui::Panel(p, "Spinner", Theme::Accent(), Anchor::kBottom, {0, 96}, {40, 40});
   page->spinner = &spinner->game_object();
-  page_node->game_object().SetActive(false);
   lobby->joinShowView = page;
   return lobby;
 }

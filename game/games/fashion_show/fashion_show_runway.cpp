@@ -402,6 +402,8 @@ void Controller::OnFashionShowButtonClick() {
 Model* InstantiateModel(engine::Transform* container, engine::Transform* overlays,
                         engine::Camera* camera) {
   engine::GameObject* object = engine::GameObject::Create("Model", container);
+  // Woken once its parts are set, so that it binds its buttons.
+  object->SetActive(false);
   auto* model = object->AddComponent<Model>();
   model->camera = camera;
   avatar::AvatarOptions options;
@@ -441,6 +443,7 @@ Model* InstantiateModel(engine::Transform* container, engine::Transform* overlay
   model->buyButton = button("BuyButton", "Buy", 72);
   model->shareButton = button("ShareButton", "Share", -72);
   model->inviteButton = button("InviteButton", "Invite", 72);
+  object->SetActive(true);
   return model;
 }
 
