@@ -23,6 +23,11 @@ const char* const kMessages[] = {
 
 void SeedLookBooks(World& world, int64_t now_unix) {
   WorldState& state = world.state();
+  // The clothes a look suggests: goods of the catalogue, which the book's owner may buy.
+  std::vector<int32_t> goods;
+  for (const auto& [id, item] : state.items) {
+    if (item.kind == ItemInfo::Kind::kGoods) goods.push_back(item.id);
+  }
   int message = 0;
   for (int n = 0; n < kNeighbours; ++n) {
     int64_t owner = kFirstNeighbour + n;
@@ -38,6 +43,10 @@ void SeedLookBooks(World& world, int64_t now_unix) {
       entry.message = kMessages[message++ % 5];
       entry.create_date = now_unix - k * kDay;
       entry.avatar->Items = std::make_shared<model::List<int32_t>>(*dresser->Avatar->Items);
+      for (size_t g = 0; g < 2 && !goods.empty(); ++g) {
+        entry.avatar->Items->push_back(
+            goods[(static_cast<size_t>(message) * 7 + g * 3) % goods.size()]);
+      }
       state.look_books.push_back(entry);
     }
   }

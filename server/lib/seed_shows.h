@@ -7,8 +7,8 @@ namespace server {
 
 class World;
 
-// Each seeded neighbour's book gets two looks by two other neighbours, dressed in what those
-// wear, dated a day and two days before `now_unix`.
+// Each seeded neighbour's book gets two looks by two other neighbours: what those wear and two
+// of the catalogue's clothes, dated a day and two days before `now_unix`.
 void SeedLookBooks(World& world, int64_t now_unix);
 
 }  // namespace server

@@ -66,8 +66,8 @@ TEST_F(FashionShowScreenTest, JoinThroughTheClosetThenVoteOnTheRunningShow) {
   Counters before = ServerCounters();
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
   ASSERT_TRUE(player_.StepUntil([&] { return ShowOfPlayer() != 0; }, 600, "the server's entry"));
-  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown("ClosetCanvas/ActionButton"); },
-                                600, "the closet closed"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown("ClosetCanvas/ActionButton"); }, 600,
+                                "the closet closed"));
   int32_t joined = ShowOfPlayer();
   ASSERT_NE(Manager().FashionShow(), nullptr);
   EXPECT_EQ(Manager().FashionShow()->Id, joined);
@@ -93,8 +93,8 @@ TEST_F(FashionShowScreenTest, JoinThroughTheClosetThenVoteOnTheRunningShow) {
   player_.Screenshot("lobby_latest");
   ASSERT_TRUE(player_.Tap(running_tile));
   ASSERT_TRUE(player_.StepUntil(
-      [&] { return OnScene("FashionShow") && player_.IsShown("RunwayCanvas/Models/Model 0"); },
-      900, "the runway"));
+      [&] { return OnScene("FashionShow") && player_.IsShown("RunwayCanvas/Models/Model 0"); }, 900,
+      "the runway"));
   EXPECT_EQ(net::Auth::FashionShowId(), 2);
   // The scene's read replaced the counters with the server's.
   EXPECT_EQ(ClientCounters(), ServerCounters());
