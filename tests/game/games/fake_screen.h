@@ -14,6 +14,7 @@
 #include "engine/assets/resources.h"
 #include "engine/gfx/graphics.h"
 #include "engine/input/screen.h"
+#include "game/store/store_openers.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/shell_world.h"
 
@@ -31,7 +32,9 @@ class FakeScreenTest : public ::testing::Test {
                                                "assets");
     engine::Screen::Set(1280, 720, 100);
     world_.transport->SetFallback(engine::FakeHttpAnswer::Ok("{}"));
+    store::StoreOpeners::Reset();
   }
+  ~FakeScreenTest() override { store::StoreOpeners::Reset(); }
 
   ::testing::AssertionResult Enter(std::string_view scene) {
     auto load = world_.engine_.scenes().LoadSceneAsync(scene);

@@ -3,12 +3,18 @@
 // read changes nothing and does not log the player out.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "engine/ui/selectable.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_rules.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/store/store_openers.h"
 #include "tests/game/games/fake_screen.h"
 
 namespace game::games::fashion_show {
@@ -108,6 +114,57 @@ TEST_F(FashionShowFakeScreenTest, AnEndedShowOffersBuyOnlyAndThePlayersOwnModelN
   EXPECT_FALSE(player_.IsShown("RunwayCanvas/ShowBar/Timer"));
   // A guest's model keeps the template's name.
   EXPECT_EQ(player_.TextAt("RunwayCanvas/Models/Model 1/ModelName"), "Quillora Model");
+}
+
+TEST_F(FashionShowFakeScreenTest, InvitingOpensTheSelectorWithoutTheInvitedAndRecordsTheSent) {
+  auto show = Show(2, "active", 2, UtcTextAgo(std::chrono::hours(1)));
+  (*show->Participants)[0]->UserId = net::Auth::UserId();
+  world_.manager->SetVisitedFashionShow(show);
+  struct Opened {
+    std::string title;
+    std::vector<std::string> excluded;
+    int32_t most = 0;
+    bool close_on_send = true;
+    std::function<void(std::vector<std::string>)> on_selected;
+  };
+  std::vector<Opened> opened;
+  store::StoreOpeners::Get().OpenMultiFriendSelector =
+      [&](std::string title, std::vector<std::string> excluded, int32_t most, bool close_on_send,
+          std::function<void(std::vector<std::string>)> on_selected, store::StoreOpeners::Action) {
+        opened.push_back({title, excluded, most, close_on_send, on_selected});
+      };
+  world_.transport->Route("/fashionshow/2/invites?",
+                          engine::FakeHttpAnswer::Ok(R"({"success":true,"data":["501"]})"), false);
+  ASSERT_TRUE(Enter("FashionShow"));
+  const std::string own = "RunwayCanvas/Models/Model 0/ActionButtons/";
+  EXPECT_TRUE(player_.IsShown(own + "ShareButton"));
+  ASSERT_TRUE(player_.Tap(own + "InviteButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !opened.empty(); }, 20, "the selector"));
+  EXPECT_FALSE(world_.scene_controls.overlay_visible);
+  EXPECT_EQ(opened[0].title, "Ask your friends to vote");
+  EXPECT_EQ(opened[0].excluded, std::vector<std::string>{"501"});
+  EXPECT_EQ(opened[0].most, 50);
+  EXPECT_FALSE(opened[0].close_on_send);
+
+  opened[0].on_selected({"601", "602"});
+  ASSERT_TRUE(player_.StepUntil([&] { return RequestsTo("/fashionshow/2/invites?") == 2; }, 20,
+                                "the invitees recorded"));
+  const engine::RecordedHttpRequest* relay = nullptr;
+  const engine::RecordedHttpRequest* record = nullptr;
+  for (const auto& r : world_.transport->sent()) {
+    if (r.url.find("/apprequest?") != std::string::npos) relay = &r;
+    if (r.url.find("/fashionshow/2/invites?") != std::string::npos) record = &r;
+  }
+  ASSERT_NE(relay, nullptr);
+  ASSERT_NE(record, nullptr);
+  auto relay_fields = relay->Form();
+  std::map<std::string, std::string> form(relay_fields.begin(), relay_fields.end());
+  EXPECT_EQ(form["data"], InviteData(2, net::Auth::UserId()));
+  EXPECT_EQ(form["ids"], "601,602");
+  EXPECT_EQ(form["message"], "Vote on my Fashion Show and we both get 50 energy! Yay!");
+  auto record_fields = record->Form();
+  std::map<std::string, std::string> invited(record_fields.begin(), record_fields.end());
+  EXPECT_EQ(invited["invitees"], "601,602");
 }
 
 TEST_F(FashionShowFakeScreenTest, ATilesBackgroundReadIgnoresAnErrorAndLaterTakesTheShow) {
