@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/model/enums.h"
 
@@ -38,6 +39,12 @@ struct StoreOpeners {
   // A change to a side game's scene ("WheelOfFashion", "MysteryBox", "Collection", "MallStore");
   // logs while that scene is not built.
   std::function<void(std::string_view scene)> OpenSideGameScene;
+  // The multiple friend selector: title, excluded friend ids, most selectable, close on send,
+  // what runs with the chosen ids, what runs on closing.
+  std::function<void(std::string title, std::vector<std::string> excluded, int32_t selectable_max,
+                     bool close_on_send, std::function<void(std::vector<std::string>)> on_selected,
+                     Action on_close)>
+      OpenMultiFriendSelector;
   // Tutorial.
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;
