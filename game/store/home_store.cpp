@@ -26,6 +26,7 @@
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shop/shop_scene.h"
 #include "game/store/home_camera_drag.h"
+#include "game/store/mall_store.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
 
@@ -341,10 +342,10 @@ std::shared_ptr<engine::Sprite> StoreSprite(std::string_view name, engine::Color
 
 }  // namespace
 
-void BuildHomeStoreScene() {
+StoreGameObject* BuildStoreFloorWorld() {
   shell::ui::EnsureEventSystem();
   // The world: camera, background that pans, the floor's pictures and the grid.
-  engine::GameObject* camera_object = engine::GameObject::Create("Main Camera");
+  engine::GameObject* camera_object = engine::GameObject::Create("CAMERA_MAIN");
   camera_object->SetTag("MainCamera");
   auto* camera = camera_object->AddComponent<engine::Camera>();
   camera->SetOrthographic(true);
@@ -398,6 +399,11 @@ void BuildHomeStoreScene() {
     store->AvatarDressing = avatar;
   }
 
+  return store;
+}
+
+void BuildHomeStoreScene() {
+  StoreGameObject* store = BuildStoreFloorWorld();
   // The gift box on the counter.
   engine::GameObject* gift_object = engine::GameObject::Create("GiftBox");
   auto* gift_image = gift_object->AddComponent<engine::SpriteRenderer>();
@@ -505,10 +511,15 @@ void BuildHomeStoreScene() {
   store->ButtonDeleteGoodFromFurniture = shell::ui::CaptionedButton(
       top, "ButtonDeleteGoodFromFurniture", "To stock", shell::ui::SecondaryButton(),
       Anchor::kRight, {-Theme::kPadding, -60}, {160, 52});
+
+  engine::Transform* counters = top->Find("ResourceCounters");
+  BuildEditModeUi(top, store, &bar->game_object(),
+                  counters ? &counters->game_object() : nullptr);
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {
   scenes.Register("Home", [](engine::Scene&) { BuildHomeStoreScene(); });
+  RegisterVisitScenes(scenes);
 }
 
 }  // namespace game::store

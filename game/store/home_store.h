@@ -98,5 +98,11 @@ class GiftBox : public engine::Component, public engine::PointerClickHandler {
 // Registers "Home" (before the shell's stand-in).
 void RegisterStoreScenes(engine::SceneManager& scenes);
 void BuildHomeStoreScene();
+// The floor every store scene shows: camera, background drag, grid, store object and avatar.
+StoreGameObject* BuildStoreFloorWorld();
+// The edit-mode interface over `top`; `default_ui` is hidden in edit mode, `static_ui` only
+// while something is dragged.
+void BuildEditModeUi(engine::Transform* top, StoreGameObject* store,
+                     engine::GameObject* default_ui, engine::GameObject* static_ui);
 
 }  // namespace game::store

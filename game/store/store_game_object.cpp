@@ -17,6 +17,7 @@
 #include "game/shell/pictures/item_preview.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/store/coin_balance_collector.h"
+#include "game/store/mall_store.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 
@@ -85,6 +86,7 @@ void StoreGameObject::Start() {
 
 void StoreGameObject::OnEnable() {
   net::StoreGameObjectLink::SetInstance(this);
+  WireEditMode();
   tokens_.push_back(
       StoreShelf::ShelfClick().Subscribe([this](bool s) { OnShelfSelectStateChange(s); }));
   tokens_.push_back(
@@ -101,6 +103,7 @@ void StoreGameObject::OnEnable() {
 }
 
 void StoreGameObject::OnDisable() {
+  UnwireEditMode();
   if (tokens_.size() >= 2) {
     StoreShelf::ShelfClick().Unsubscribe(tokens_[0]);
     StoreItem::OnStoreItemClick().Unsubscribe(tokens_[1]);
@@ -120,19 +123,11 @@ void StoreGameObject::OnDestroy() {
   StoreItem::SelectedStoreItem = nullptr;
   StoreShelf::SetIsShelfSelected(false);
   StoreItem::SetIsStoreItemSelected(false);
-  StockroomDraggableObject::SetDraggingSr(false);
-  StoreCell::ResetDropState();
+  StockroomDraggableObject::ResetForScene();
 }
 
 model::Store& StoreGameObject::StoreRecord() const { return *Manager()->Store(); }
 model::Stockroom& StoreGameObject::Stockroom() const { return *Manager()->User()->Stockroom; }
-
-void StoreGameObject::SetEditMode(bool value) {
-  if (_editMode == value) return;
-  _editMode = value;
-  StoreGrid::DeselectStoreItem();
-  ChangeStoreMode.Raise(value);
-}
 
 bool StoreGameObject::IsMallWithHangers() const {
   return IsMallStore && MallWithHangers.contains(net::Auth::StoreId());
@@ -235,6 +230,9 @@ void StoreGameObject::ShowStore() {
   }
   CustomizeWallpaper(store.Customization->Wallpaper);
   CustomizeFloor(store.Customization->Floor);
+  if (MallStoreUI* list = MallStoreUI::Instance(); list && IsMallStore) {
+    list->FillItemsView(&items_for_sale_);
+  }
 }
 
 void StoreGameObject::ShowNeighborStore() {
@@ -256,6 +254,7 @@ void StoreGameObject::ShowNeighborStore() {
     CustomizeCounter(store.Customization->Counter);
     CustomizeRegister(store.Customization->Register);
   }
+  if (MallStoreUI* list = MallStoreUI::Instance()) list->FillItemsView(&items_for_sale_);
 }
 
 StoreItem* StoreGameObject::MakeGood() { return MakePictured<StoreItem>("StoreGood", nullptr); }
@@ -527,6 +526,10 @@ void StoreGameObject::PlaceCoinBalanceCollector(StoreItem& register_good) {
 }
 
 void StoreGameObject::OpenItemPurchasePopup(int32_t item_id) {
+  if (MallStoreUI* list = MallStoreUI::Instance()) {
+    list->OpenItemPurchasePopup(item_id);
+    return;
+  }
   StoreOpeners::Get().OpenItemPurchasePopup(item_id);
 }
 

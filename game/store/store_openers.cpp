@@ -7,6 +7,7 @@
 #include "game/shell/widgets/widget_seams.h"
 #include "game/shell/windows/dialogs.h"
 #include "game/shell/windows/popups_window_manager.h"
+#include "game/store/mall_store.h"
 
 namespace game::store {
 
@@ -36,6 +37,8 @@ StoreOpeners Defaults() {
     }
   };
   o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };
+  o.VisitMall = [](int64_t mall_id) { VisitMallStore(mall_id); };
+  o.VisitNeighbor = [](int64_t user_id) { VisitNeighborStore(user_id); };
   o.DoClickOnStep = [](int32_t) { NotYet("Tutorial.DoClickOnStep"); };
   o.ShowStep = [](std::string_view) { NotYet("Tutorial step"); };
   return o;

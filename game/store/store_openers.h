@@ -29,6 +29,12 @@ struct StoreOpeners {
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // Visits: a mall's store by its catalogue id, a neighbour's store by the neighbour's user id
+  // (filled here; the malls and neighbours panels call them).
+  std::function<void(int64_t mall_id)> VisitMall;
+  std::function<void(int64_t user_id)> VisitNeighbor;
+  // The slot machine over a mall store; filled by the slot machine's owner.
+  Action OpenSlotMachine;
   // Tutorial.
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;

@@ -120,6 +120,7 @@ TEST_F(HomeSceneTest, TheCoinBubbleShowsRisesAndCollects) {
   EXPECT_EQ(collector->amountText->text(), shell::NumberFormatting::ToAlphabetical(250));
   StoreGameObject::Instance()->SetEditMode(true);
   EXPECT_FALSE(collector->shown());
+  player_.Step(20);  // the cross-fade ends
   StoreGameObject::Instance()->SetEditMode(false);
   EXPECT_TRUE(collector->shown());
   world_.transport->Route("coinbalance", engine::FakeHttpAnswer::Ok(
