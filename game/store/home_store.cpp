@@ -512,9 +512,10 @@ void BuildHomeStoreScene() {
       top, "ButtonDeleteGoodFromFurniture", "To stock", shell::ui::SecondaryButton(),
       Anchor::kRight, {-Theme::kPadding, -60}, {160, 52});
 
+  store->DefaultUIParts = {&shop_row->game_object(), &log_out->game_object(),
+                           &menu_node->game_object()};
   engine::Transform* counters = top->Find("ResourceCounters");
-  BuildEditModeUi(top, store, &bar->game_object(),
-                  counters ? &counters->game_object() : nullptr);
+  BuildEditModeUi(top, store, &bar->game_object(), counters ? &counters->game_object() : nullptr);
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {

@@ -27,9 +27,9 @@ using shell::ui::Anchor;
 using shell::ui::Theme;
 
 engine::GameObject* MakeSaleCell(engine::Transform* parent) {
-  engine::Button* root = shell::ui::CaptionedButton(parent, "StoreItemButton", "",
-                                                    shell::ui::SecondaryButton(), Anchor::kCenter,
-                                                    {0, 0}, {370, 120});
+  engine::Button* root =
+      shell::ui::CaptionedButton(parent, "StoreItemButton", "", shell::ui::SecondaryButton(),
+                                 Anchor::kCenter, {0, 0}, {370, 120});
   if (auto* image = root->game_object().GetComponent<engine::Image>()) {
     image->SetColor(Theme::Panel());
   }
@@ -37,28 +37,29 @@ engine::GameObject* MakeSaleCell(engine::Transform* parent) {
   auto* cell = root->game_object().AddComponent<StoreItemButton>();
   cell->button = root;
   engine::Image* picture =
-      shell::ui::Panel(r, "Picture", {1, 1, 1, 0}, Anchor::kLeft, {8, 0}, {104, 104});
+      shell::ui::Panel(r, "Picture", {1, 1, 1, 1}, Anchor::kLeft, {8, 0}, {104, 104});
   picture->SetPreserveAspect(true);
   picture->SetRaycastTarget(false);
   auto* preview = picture->game_object().AddComponent<shell::ItemPreview>();
   preview->itemImage = picture;
   cell->itemPreview = preview;
-  cell->itemName = shell::ui::Label(r, "ItemName", "",
-                                    {Theme::kSmallSize, Theme::Ink(), engine::TextAnchor::kMiddleLeft},
-                                    Anchor::kTopLeft, {124, -10}, {236, 40});
+  cell->itemName = shell::ui::Label(
+      r, "ItemName", "", {Theme::kSmallSize, Theme::Ink(), engine::TextAnchor::kMiddleLeft},
+      Anchor::kTopLeft, {124, -10}, {236, 40});
   cell->textAmount = shell::ui::Label(r, "Amount", "", {Theme::kSmallSize, Theme::Muted()},
                                       Anchor::kTopRight, {-8, -48}, {80, 24});
-  engine::RectTransform* tag = shell::ui::Node(r, "PriceTag", Anchor::kBottomLeft, {124, 10},
-                                               {236, 40});
+  engine::RectTransform* tag =
+      shell::ui::Node(r, "PriceTag", Anchor::kBottomLeft, {124, 10}, {236, 40});
   cell->priceTag = &tag->game_object();
   engine::Image* credits =
       shell::ui::Panel(&tag->transform(), "CreditsIcon", engine::Color::FromBytes(214, 64, 185),
                        Anchor::kLeft, {0, 0}, {28, 28});
   credits->SetRaycastTarget(false);
   cell->creditsIcon = &credits->game_object();
-  cell->textPrice = shell::ui::Label(&tag->transform(), "Price", "",
-                                     {Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft},
-                                     Anchor::kLeft, {36, 0}, {200, 40});
+  cell->textPrice =
+      shell::ui::Label(&tag->transform(), "Price", "",
+                       {Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft},
+                       Anchor::kLeft, {36, 0}, {200, 40});
   return &root->game_object();
 }
 
@@ -77,10 +78,9 @@ VisitParts BuildVisit(std::string_view canvas_name, bool mall) {
   engine::Transform* top = &canvas->transform();
   shell::BuildResourceCounters(top);
 
-  engine::Button* home = shell::ui::CaptionedButton(top, "HomeButton", "Home",
-                                                    shell::ui::PrimaryButton(),
-                                                    Anchor::kBottomRight, {-Theme::kPadding, Theme::kPadding},
-                                                    {160, 60});
+  engine::Button* home = shell::ui::CaptionedButton(
+      top, "HomeButton", "Home", shell::ui::PrimaryButton(), Anchor::kBottomRight,
+      {-Theme::kPadding, Theme::kPadding}, {160, 60});
   home->on_click().AddListener([] {
     shell::GameManager* manager = shell::GameManager::Instance();
     if (manager && manager->sceneControlsManager()) {
@@ -104,9 +104,9 @@ VisitParts BuildVisit(std::string_view canvas_name, bool mall) {
   expander->list = list;
   expander->canvasRectTransform = engine::RectTransform::Of(canvas->game_object());
   expander->buttonHomeRectTransform = engine::RectTransform::Of(home->game_object());
-  engine::Button* expand = shell::ui::CaptionedButton(top, "ExpandButton", "<>",
-                                                      shell::ui::SecondaryButton(), Anchor::kRight,
-                                                      {-400, 220}, {56, 56});
+  engine::Button* expand =
+      shell::ui::CaptionedButton(top, "ExpandButton", "<>", shell::ui::SecondaryButton(),
+                                 Anchor::kRight, {-400, 220}, {56, 56});
   expander->expandButton = expand;
   expander->buttonExpand = engine::RectTransform::Of(expand->game_object());
   return {store, canvas, top, ui};

@@ -112,6 +112,11 @@ engine::Routine StoreGameObject::CrossFade(bool to_edit) {
   };
   taps_off(CGHomeDefaultUI.get());
   taps_off(CGHomeEditUI.get());
+  if (to_edit) {
+    for (auto& part : DefaultUIParts) {
+      if (part) part->SetActive(false);
+    }
+  }
   float t = 0;
   auto alphas = [&] {
     float default_alpha = to_edit ? 1 - 2 * t : 2 * t;
@@ -128,6 +133,9 @@ engine::Routine StoreGameObject::CrossFade(bool to_edit) {
   SetGroup(CGHomeEditUI.get(), to_edit ? 1 : 0, to_edit);
   if (ObjectHomeDefaultUI) ObjectHomeDefaultUI->SetActive(!to_edit);
   if (ObjectHomeEditUI) ObjectHomeEditUI->SetActive(to_edit);
+  for (auto& part : DefaultUIParts) {
+    if (part) part->SetActive(!to_edit);
+  }
   IsInTransition = false;
 }
 
@@ -295,7 +303,8 @@ void StoreGameObject::RefreshCategory(int32_t c) {
 }
 
 std::shared_ptr<model::Map<int32_t, int32_t>> StoreGameObject::GetCachedItems(int32_t c) {
-  if (auto it = CachedItems.find(c); it != CachedItems.end() && it->second && !it->second->empty()) {
+  if (auto it = CachedItems.find(c);
+      it != CachedItems.end() && it->second && !it->second->empty()) {
     return it->second;
   }
   shell::GameManager* manager = Manager();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/gfx/texture.h"
@@ -18,6 +19,7 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/store/coin_balance_collector.h"
 #include "game/store/mall_store.h"
+#include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 
@@ -112,8 +114,7 @@ void StoreGameObject::OnDisable() {
   for (auto& button : {ButtonRemoveFurniture, ButtonSellFurniture, ButtonDeleteGoodFromFurniture}) {
     if (button) button->on_click().RemoveAllListeners();
   }
-  if (net::StoreGameObjectLink::Instance() == this)
-    net::StoreGameObjectLink::SetInstance(nullptr);
+  if (net::StoreGameObjectLink::Instance() == this) net::StoreGameObjectLink::SetInstance(nullptr);
 }
 
 void StoreGameObject::OnDestroy() {
@@ -499,6 +500,16 @@ void StoreGameObject::PlaceTrophy(StoreShelf& counter, const model::Item& counte
     renderer->SetSprite(trophySprite);
     renderer->SetSortingOrder(sorting::Register + 10);
     _trophy = trophy;
+  }
+  // The owner's years in the game.
+  if (shell::GameManager* manager = Manager()) {
+    const auto& owner = IsNeighborStore ? manager->Neighbor() : manager->User();
+    int64_t now = engine::Engine::Current().wall_clock().UnixSeconds();
+    if (auto picture = TrophyPictureFor(owner->Info->create_date, now)) {
+      if (auto sprite = engine::Resources::Load<engine::Sprite>(*picture)) {
+        trophy->GetComponent<engine::SpriteRenderer>()->SetSprite(sprite);
+      }
+    }
   }
   trophy->transform().SetLocalPosition(
       engine::Vector3{

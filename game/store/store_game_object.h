@@ -167,12 +167,13 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   using EventBool = engine::Event<bool>;
   EventBool OnEditModeChangedEvent;
   engine::Ref<engine::GameObject> ObjectHomeDefaultUI, ObjectHomeEditUI;
+  // Further parts of the normal interface, shown and hidden with it.
+  std::vector<engine::Ref<engine::GameObject>> DefaultUIParts;
   engine::Ref<engine::CanvasGroup> CGHomeDefaultUI, CGHomeEditUI, CGStaticUI;
   bool IsInTransition = false;
   engine::Ref<engine::Button> ButtonEnterEditMode, ButtonExitEditMode;
   engine::Ref<engine::RecyclingList> itemsList;
-  engine::Ref<engine::GameObject> menuButtonsGroup, tabsAndListGroup, TabsObject,
-      ReflactionObject;
+  engine::Ref<engine::GameObject> menuButtonsGroup, tabsAndListGroup, TabsObject, ReflactionObject;
   engine::Ref<engine::Button> StockroomButton, FurnitureButton, DecorationsButton, BackButton;
   engine::Ref<engine::Text> EmptyItemsPoolText;
   // The cell and tab templates.

@@ -112,9 +112,9 @@ void DeliveryBar::Update() {
     return;
   }
   int64_t remaining = _deliveryIn - now;
-  float progress = _deliveryTimes > 0 ? 1.0f - static_cast<float>(remaining) /
-                                                   static_cast<float>(_deliveryTimes)
-                                      : 1.0f;
+  float progress = _deliveryTimes > 0
+                       ? 1.0f - static_cast<float>(remaining) / static_cast<float>(_deliveryTimes)
+                       : 1.0f;
   if (barFillerRightEndCap) barFillerRightEndCap->game_object().SetActive(progress > 0.99f);
   SetProgress(progress);
   if (barText) barText->SetText(TimeFormatting(static_cast<int32_t>(remaining)));
@@ -148,7 +148,8 @@ void BaseItemCell::SetPrice(const model::Item& item) {
   ShownPrice price = PriceForPlayer(item, stats.Level(), stats.Coins, stats.Credit);
   if (priceText) {
     priceText->SetText(ChangeTextFormat(price.amount));
-    priceText->SetColor(price.short_of ? shell::SpriteHelper::ColorRed : engine::Color::White());
+    // Our cells are light: the affordable price in ink rather than white.
+    priceText->SetColor(price.short_of ? shell::SpriteHelper::ColorRed : shell::ui::Theme::Ink());
   }
   if (priceIcon) {
     priceIcon->SetSprite(price.coins ? coinPlaneIcon : creditPlaneIcon);
@@ -173,8 +174,7 @@ void BaseItemCell::OnInfoClick() {
   StoreGameObject* store = StoreGameObject::Instance();
   if (store && store->ActiveCategory == category::INVENTORY) {
     popups->StartRoutine(popups->OpenItemPreviewPopup(
-        item, shell::ItemPreviewPopupMode::CanDonate,
-        [](std::shared_ptr<model::Item> donated) {
+        item, shell::ItemPreviewPopupMode::CanDonate, [](std::shared_ptr<model::Item> donated) {
           if (!donated) return;
           Message("Your Donation was Successful!", model::SystemMessageType::Success);
           UpdateInventoryAndRefreshCategory(donated->Id);
@@ -329,9 +329,7 @@ void ItemCell::Restock() {
         Message(item->Name.value_or("") + " was restocked on a shelf",
                 model::SystemMessageType::Success);
       },
-      [] {
-        Message("Ops, something went wrong", model::SystemMessageType::Error);
-      }));
+      [] { Message("Ops, something went wrong", model::SystemMessageType::Error); }));
 }
 
 float ItemCell::Height() const {
@@ -362,7 +360,8 @@ void ItemCell::OnBeginDrag(engine::PointerEventData& data) {
       sound->PlaySingle(sound->storeStartDragSound);
     }
     HideTutorialSteps();
-    if (body) body->SetAnchoredPosition(body->anchored_position() + engine::Vector2{0, data.delta.y});
+    if (body)
+      body->SetAnchoredPosition(body->anchored_position() + engine::Vector2{0, data.delta.y});
   }
 }
 
@@ -521,20 +520,18 @@ template <class Cell>
 Cell* BuildCellParts(engine::GameObject* root, engine::RectTransform* body) {
   auto* cell = root->AddComponent<Cell>();
   engine::Transform* b = &body->transform();
-  engine::Image* picture = shell::ui::Panel(b, "Picture", {1, 1, 1, 0}, Anchor::kTop, {0, -8},
-                                            {120, 96});
+  engine::Image* picture =
+      shell::ui::Panel(b, "Picture", {1, 1, 1, 1}, Anchor::kTop, {0, -8}, {120, 96});
   picture->SetPreserveAspect(true);
   picture->SetRaycastTarget(false);
   auto* preview = picture->game_object().AddComponent<shell::ItemPreview>();
   preview->itemImage = picture;
   cell->itemPreview = preview;
   cell->titleText = shell::ui::Label(b, "Title", "", Small(), Anchor::kBottom, {0, 34}, {140, 24});
-  engine::RectTransform* price =
-      shell::ui::Node(b, "Price", Anchor::kBottom, {0, 6}, {140, 26});
+  engine::RectTransform* price = shell::ui::Node(b, "Price", Anchor::kBottom, {0, 6}, {140, 26});
   cell->priceGroup = &price->game_object();
-  cell->priceIcon =
-      shell::ui::Panel(&price->transform(), "PriceIcon", {1, 1, 1, 1}, Anchor::kLeft, {8, 0},
-                       {22, 22});
+  cell->priceIcon = shell::ui::Panel(&price->transform(), "PriceIcon", {1, 1, 1, 1}, Anchor::kLeft,
+                                     {8, 0}, {22, 22});
   cell->priceIcon->SetRaycastTarget(false);
   cell->priceText = shell::ui::Label(&price->transform(), "PriceText", "", Small(Theme::Ink()),
                                      Anchor::kRight, {-8, 0}, {100, 26});
@@ -561,9 +558,8 @@ engine::GameObject* CellRoot(engine::Transform* parent, std::string_view name,
 }  // namespace
 
 engine::GameObject* MakeCategoryTab(engine::Transform* parent) {
-  engine::Button* button = shell::ui::CaptionedButton(parent, "Tab", "Tab",
-                                                      shell::ui::SecondaryButton(), Anchor::kLeft,
-                                                      {0, 0}, {150, 48});
+  engine::Button* button = shell::ui::CaptionedButton(
+      parent, "Tab", "Tab", shell::ui::SecondaryButton(), Anchor::kLeft, {0, 0}, {150, 48});
   auto* tab = button->game_object().AddComponent<CategoryTab>();
   tab->label = shell::ui::CaptionOf(*button);
   engine::Image* shadow = shell::ui::Panel(&button->transform(), "Shadow", {0, 0, 0, 0.2f},
@@ -580,9 +576,10 @@ engine::GameObject* MakeItemCell(engine::Transform* parent) {
   engine::GameObject* root = CellRoot(parent, "ItemCell", &body);
   auto* cell = BuildCellParts<item_cell::ItemCell>(root, body);
   cell->body = body;
-  cell->background = body->transform().Find("Background")->game_object().GetComponent<engine::Image>();
-  cell->quantityText = shell::ui::Label(&body->transform(), "Quantity", "",
-                                        Small(Theme::Accent()), Anchor::kTopLeft, {6, -4}, {60, 24});
+  cell->background =
+      body->transform().Find("Background")->game_object().GetComponent<engine::Image>();
+  cell->quantityText = shell::ui::Label(&body->transform(), "Quantity", "", Small(Theme::Accent()),
+                                        Anchor::kTopLeft, {6, -4}, {60, 24});
   engine::Image* bar = shell::ui::Panel(&body->transform(), "DeliveryBar", Theme::Muted(),
                                         Anchor::kBottom, {0, 6}, {140, 24});
   bar->SetRaycastTarget(false);
@@ -605,9 +602,9 @@ engine::GameObject* MakeDecorationsItemCell(engine::Transform* parent) {
   engine::RectTransform* body = nullptr;
   engine::GameObject* root = CellRoot(parent, "DecorationCell", &body);
   auto* cell = BuildCellParts<DecorationsItemCell>(root, body);
-  cell->buyOrApplyButton = shell::ui::CaptionedButton(
-      &body->transform(), "BuyOrApplyButton", "Buy", shell::ui::PrimaryButton(), Anchor::kCenter,
-      {0, 10}, {110, 44});
+  cell->buyOrApplyButton =
+      shell::ui::CaptionedButton(&body->transform(), "BuyOrApplyButton", "Buy",
+                                 shell::ui::PrimaryButton(), Anchor::kCenter, {0, 10}, {110, 44});
   cell->buyOrApplyButton->game_object().SetActive(false);
   return root;
 }

@@ -1,8 +1,10 @@
 #include "game/store/store_list_rules.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "engine/io/json/date_time.h"
 #include "game/shell/format/number_formatting.h"
 #include "game/store/store_grid.h"
 
@@ -11,8 +13,8 @@ namespace game::store {
 namespace {
 
 constexpr int32_t kStockroom[] = {category::INVENTORY, category::STORAGE, 995};
-constexpr int32_t kFurniture[] = {category::SHELVES,     category::RACKS,       category::LIGHTING,
-                                  category::DISPLAYS,    category::DECORATIONS, category::DECORATIVES,
+constexpr int32_t kFurniture[] = {category::SHELVES,  category::RACKS,       category::LIGHTING,
+                                  category::DISPLAYS, category::DECORATIONS, category::DECORATIVES,
                                   category::PLANTS};
 constexpr int32_t kDecorations[] = {category::WALLPAPER, category::SCENES, category::FLOOR,
                                     category::COUNTER, category::REGISTER};
@@ -34,22 +36,38 @@ std::span<const int32_t> MenuCategories(model::HomeSceneCategory menu) {
 
 std::optional<std::string_view> CategoryTabLabel(int32_t c) {
   switch (c) {
-    case 101: return "Shelves";
-    case 102: return "Racks";
-    case 103: return "Counters";
-    case 104: return "Registers";
-    case 105: return "Wall Decor";
-    case 106: return "Displays";
-    case 108: return "Plants";
-    case 110: return "Floor Decor";
-    case 201: return "Floors";
-    case 202: return "Wallpapers";
-    case 205: return "Lighting";
-    case 992: return "Inventory";
-    case 993: return "Storage";
-    case 994: return "Scenes";
-    case 995: return "Deliveries";
-    default: return std::nullopt;
+    case 101:
+      return "Shelves";
+    case 102:
+      return "Racks";
+    case 103:
+      return "Counters";
+    case 104:
+      return "Registers";
+    case 105:
+      return "Wall Decor";
+    case 106:
+      return "Displays";
+    case 108:
+      return "Plants";
+    case 110:
+      return "Floor Decor";
+    case 201:
+      return "Floors";
+    case 202:
+      return "Wallpapers";
+    case 205:
+      return "Lighting";
+    case 992:
+      return "Inventory";
+    case 993:
+      return "Storage";
+    case 994:
+      return "Scenes";
+    case 995:
+      return "Deliveries";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -203,6 +221,21 @@ std::string MallWindowTitle(std::string_view name) {
 std::string FriendWindowTitle(const std::optional<std::string>& name) {
   if (!name) return "Facebook Friend's Store";
   return *name + "'s Store";
+}
+
+std::optional<std::string> TrophyPictureFor(std::string_view create_date, int64_t now_unix) {
+  using namespace std::chrono;
+  auto created = engine::json::ParseUtcDateTime(create_date);
+  if (!created) return std::nullopt;
+  auto now = system_clock::time_point(seconds(now_unix));
+  year_month_day from{floor<days>(*created)}, to{floor<days>(now)};
+  int years = static_cast<int>(to.year()) - static_cast<int>(from.year());
+  // Not yet the anniversary this year.
+  auto from_in_year = (*created - floor<days>(*created)) +
+                      sys_days{year_month_day{to.year(), from.month(), from.day()}};
+  if (now < from_in_year) --years;
+  if (years < 1 || years > 14) return std::nullopt;
+  return "Sprites/Trophy/trophy-" + std::to_string(years);
 }
 
 ExpanderState GetNextExpanderState(ExpanderState state) {

@@ -106,6 +106,11 @@ SaleCellLook SaleCell(const SaleCellInput& in);
 std::string MallWindowTitle(std::string_view mall_name);
 std::string FriendWindowTitle(const std::optional<std::string>& friend_name);
 
+// The membership trophy's picture for an owner who joined at `create_date`
+// ("yyyy-MM-dd HH:mm:ss", UTC): "Sprites/Trophy/trophy-<n>" for 1 to 14 whole years, none
+// (the picture stays) for an unreadable date or any other count.
+std::optional<std::string> TrophyPictureFor(std::string_view create_date, int64_t now_unix);
+
 enum class ExpanderState : int32_t { None = 0, Hidden = 1, Normal = 2, Expanded = 3 };
 ExpanderState GetNextExpanderState(ExpanderState state);
 

@@ -86,7 +86,9 @@ float PulseAlpha(float seconds) { return 1.0f - std::fabs((seconds - std::floor(
 
 void FitHitBox(engine::BoxCollider& box, const engine::SpriteRenderer& picture) {
   engine::Bounds bounds = picture.local_bounds();
-  box.SetSize({bounds.size.x, bounds.size.y, 1});
+  // Flat: the pieces are scaled up in z under the grid, and a deep box would reach behind the
+  // camera and never take a tap.
+  box.SetSize({bounds.size.x, bounds.size.y, 0});
   box.SetCenter({bounds.center.x, bounds.center.y, 0});
 }
 
