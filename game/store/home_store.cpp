@@ -245,6 +245,7 @@ void SubMenu::OnDisable() {
 
 void SubMenu::Open() {
   _isActive = true;
+  if (animator) animator->SetTrigger("Opened");
   if (eventTriggerPanelButton) eventTriggerPanelButton->game_object().SetActive(true);
   auto add = [this](engine::Button* button, std::function<void()> action) {
     if (button) open_listeners_.emplace_back(button, button->on_click().AddListener(action));
@@ -273,6 +274,7 @@ void SubMenu::Open() {
 
 void SubMenu::Close() {
   _isActive = false;
+  if (animator) animator->SetTrigger("Closed");
   if (eventTriggerPanelButton) eventTriggerPanelButton->game_object().SetActive(false);
   for (auto& [button, token] : open_listeners_) button->on_click().RemoveListener(token);
   open_listeners_.clear();
@@ -292,12 +294,14 @@ void GiftBox::Start() {
 void GiftBox::Show() {
   if (_image) _image->SetEnabled(true);
   if (_tapArea) _tapArea->SetEnabled(true);
+  if (_animator) _animator->SetBool("IsReceived", false);
   IsReceived = false;
 }
 
 void GiftBox::Hide() {
   if (_image) _image->SetEnabled(false);
   if (_tapArea) _tapArea->SetEnabled(false);
+  if (_animator) _animator->SetBool("IsReceived", true);
   IsReceived = true;
 }
 
@@ -418,6 +422,9 @@ void BuildHomeStoreScene() {
   auto* gift_box = gift_object->AddComponent<GiftBox>();
   gift_box->_image = gift_image;
   gift_box->_tapArea = gift_box_area;
+  auto* gift_animator = gift_object->AddComponent<engine::Animator>();
+  gift_animator->SetController("Animators/GiftJumpingBox");
+  gift_box->_animator = gift_animator;
   gift_object->transform().SetLocalScale(StoreGrid::GraphicsScale);
   store->GiftBoxObject = gift_object;
 

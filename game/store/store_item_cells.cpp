@@ -277,6 +277,7 @@ void ItemCell::Initialize(std::shared_ptr<model::Item> item, Menu menu, int32_t 
 
 void ItemCell::SetToBeDraggable() {
   _dragBlocked = false;
+  if (animator) animator->SetController("Animators/Buttons/Common/ButtonDraggable");
   if (background) {
     background->SetSprite(draggableBackground);
     background->SetColor(engine::Color::FromBytes(255, 255, 255));
@@ -285,6 +286,7 @@ void ItemCell::SetToBeDraggable() {
 
 void ItemCell::SetToBeClickable() {
   _dragBlocked = true;
+  if (animator) animator->SetController("Animators/Buttons/Common/Button");
   if (background) {
     background->SetSprite(clickableBackground);
     background->SetColor(engine::Color::FromBytes(255, 236, 190));
@@ -576,6 +578,7 @@ engine::GameObject* MakeItemCell(engine::Transform* parent) {
   engine::GameObject* root = CellRoot(parent, "ItemCell", &body);
   auto* cell = BuildCellParts<item_cell::ItemCell>(root, body);
   cell->body = body;
+  cell->animator = root->AddComponent<engine::Animator>();
   cell->background =
       body->transform().Find("Background")->game_object().GetComponent<engine::Image>();
   cell->quantityText = shell::ui::Label(&body->transform(), "Quantity", "", Small(Theme::Accent()),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/gfx/sprite.h"
@@ -93,6 +94,7 @@ class ItemCell : public BaseItemCell,
   engine::Ref<engine::Text> quantityText;
   engine::Ref<engine::Image> background;
   engine::Ref<DeliveryBar> deliveryBar;
+  engine::Ref<engine::Animator> animator;
   std::shared_ptr<engine::Sprite> draggableBackground, clickableBackground;
   // The part of the cell that rises with the finger.
   engine::Ref<engine::RectTransform> body;

@@ -52,6 +52,16 @@ StoreOpeners& StoreOpeners::Get() {
 
 void StoreOpeners::Reset() { Get() = Defaults(); }
 
+engine::Event<int32_t>& StoreOpeners::TutorialChange() {
+  static engine::Event<int32_t> event;
+  return event;
+}
+
+engine::Event<int32_t>& StoreOpeners::TutorialRender() {
+  static engine::Event<int32_t> event;
+  return event;
+}
+
 void Open(const StoreOpeners::Action& action, std::string_view name) {
   if (action) {
     action();

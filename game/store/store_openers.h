@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/event.h"
 #include "game/model/enums.h"
 
 namespace game::store {
@@ -39,6 +40,11 @@ struct StoreOpeners {
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;
   std::function<void(std::string_view step_object)> ShowStep;
+
+  // The tutorial's events, raised by the tutorial's owner: a step object was tapped (Change)
+  // or became active (Render), with its step number.
+  static engine::Event<int32_t>& TutorialChange();
+  static engine::Event<int32_t>& TutorialRender();
 
   // The registered openers; every unset one logs.
   static StoreOpeners& Get();

@@ -142,3 +142,34 @@ TEST_F(HomeSceneTest, Screenshot) {
 
 }  // namespace
 }  // namespace game::store
+
+namespace game::store {
+namespace {
+
+TEST_F(HomeSceneTest, DuringTheTutorialTheBubbleShowsOnlyAtStep15AndItsTapCollects) {
+  ASSERT_TRUE(world_.manager->User()->Stats->Tutorial());
+  world_.manager->User()->Stats->SetCoinBalance(300);
+  EnterHome();
+  engine::GameObject* object = engine::GameObject::Create("Register");
+  CoinBalanceCollector* collector =
+      CoinBalanceCollector::Create(&object->transform(), nullptr, nullptr);
+  player_.Step();
+  StoreOpeners::TutorialRender().Raise(14);
+  EXPECT_FALSE(collector->shown());
+  StoreOpeners::TutorialRender().Raise(15);
+  EXPECT_TRUE(collector->shown());
+  net::Auth::SetTutorialStep(15);
+  world_.transport->Route("coinbalance", engine::FakeHttpAnswer::Ok(
+                                             R"({"ChangeItems":{"Coins":5300,"CoinBalance":0}})"));
+  StoreOpeners::TutorialChange().Raise(15);
+  player_.Step(4);
+  EXPECT_EQ(world_.manager->User()->Stats->Coins, 5300);
+  EXPECT_EQ(net::Auth::TutorialStep(), 16);
+  // Gone with the collector: no listener is left behind.
+  engine::GameObject::Destroy(object);
+  player_.Step();
+  StoreOpeners::TutorialRender().Raise(15);
+}
+
+}  // namespace
+}  // namespace game::store

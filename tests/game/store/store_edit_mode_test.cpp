@@ -6,7 +6,11 @@
 #include <ctime>
 
 #include "engine/core/engine.h"
+#include "engine/gfx/camera.h"
+#include "engine/input/screen.h"
 #include "engine/ui/canvas.h"
+#include "game/store/home_camera_drag.h"
+#include "game/store/stockroom_draggable_object.h"
 #include "game/store/store_list_rules.h"
 #include "tests/game/store/store_test_support.h"
 
@@ -147,6 +151,93 @@ TEST(StoreEditMode, ATabTapStopsOnlyTheListPreparations) {
   world.store->OnCategoryClick(category::STORAGE);  // a tab tap mid-clouds
   for (int i = 0; i < 80; ++i) world.Tick();        // 2.5 s
   EXPECT_EQ(engine::GameObject::Find("Clouds"), nullptr) << "the clouds' removal went on";
+}
+
+}  // namespace
+}  // namespace game::store
+
+namespace game::store {
+namespace {
+
+TEST(StoreDrag, ANewDragStartsFromAClearedDropState) {
+  testing::StoreWorld world;
+  // What an earlier drag left behind.
+  StoreCell::DropAllowed = true;
+  StoreCell::DropGridX = 4;
+  StoreCell::DropGridY = 2;
+  StockroomDraggableObject* first = StockroomDraggableObject::Spawn();
+  EXPECT_FALSE(StoreCell::DropAllowed);
+  EXPECT_EQ(StoreCell::DropGridX, -1);
+  first->Init(testing::MakeItem(3001, category::SHELVES, 2, 1, 3));
+  ASSERT_TRUE(StoreCell::Dragged);
+  EXPECT_EQ(StoreCell::Dragged->gridSlotsWidth, 2);
+  EXPECT_EQ(first->game_object().name(), "Draggable: 3001");
+  // A second drag replaces the leftover one.
+  StockroomDraggableObject::RemoveDraggedObject();
+  StockroomDraggableObject* second = StockroomDraggableObject::Spawn();
+  world.Tick();
+  EXPECT_EQ(StockroomDraggableObject::DraggableObject.get(), &second->game_object());
+  EXPECT_EQ(engine::GameObject::Find("Draggable: 3001"), nullptr);
+}
+
+TEST(StoreDrag, DraggingHidesTheEditInterface) {
+  testing::StoreWorld world;
+  engine::GameObject* edit = engine::GameObject::Create("Edit");
+  engine::GameObject* counters = engine::GameObject::Create("Counters");
+  world.store->CGHomeEditUI = edit->AddComponent<engine::CanvasGroup>();
+  world.store->CGStaticUI = counters->AddComponent<engine::CanvasGroup>();
+  std::vector<bool> raised;
+  auto token =
+      StockroomDraggableObject::OnDraggingSr().Subscribe([&](bool v) { raised.push_back(v); });
+  StockroomDraggableObject::SetDraggingSr(true);
+  EXPECT_FLOAT_EQ(world.store->CGHomeEditUI->alpha(), 0);
+  EXPECT_FALSE(world.store->CGStaticUI->blocks_raycasts());
+  StockroomDraggableObject::SetDraggingSr(false);
+  EXPECT_FLOAT_EQ(world.store->CGStaticUI->alpha(), 1);
+  EXPECT_TRUE(world.store->CGHomeEditUI->interactable());
+  EXPECT_EQ(raised, (std::vector<bool>{true, false}));
+  StockroomDraggableObject::OnDraggingSr().Unsubscribe(token);
+}
+
+}  // namespace
+}  // namespace game::store
+
+namespace game::store {
+namespace {
+
+TEST(StoreDrag, ThePointerAtAnEdgeScrollsTheCamera) {
+  testing::StoreWorld world;
+  engine::Screen::Set(1280, 720, 100);
+  engine::GameObject* camera_object = engine::GameObject::Create("CAMERA_MAIN");
+  auto* camera = camera_object->AddComponent<engine::Camera>();
+  camera->SetOrthographic(true);
+  camera->SetOrthographicSize(3);
+  camera_object->transform().SetPosition({7.5f, -2.4f, -10});
+  engine::GameObject* background = engine::GameObject::Create("Background");
+  auto* drag = background->AddComponent<QLHomeCameraDrag>();
+  drag->MainCamera = camera;
+  drag->boundsBox = engine::Bounds({7.5f, -2.4f, 0}, {100, 100, 1});
+  world.Tick();
+  StockroomDraggableObject* dragged = StockroomDraggableObject::Spawn();
+  const float step = StockroomDraggableObject::Speed * StoreGrid::WorldScale / 32.0f;
+  struct Case {
+    engine::Vector2 at;
+    float dx, dy;
+  } cases[] = {
+      {{0.03f * 1280, 360}, -step, 0},  // 3 % from the left edge
+      {{0.05f * 1280, 360}, 0, 0},      // exactly 5 %: still
+      {{640, 360}, 0, 0},
+      {{0.97f * 1280, 0.98f * 720}, step, step},  // a corner: both axes
+      {{640, 0.01f * 720}, 0, -step},
+  };
+  for (const Case& c : cases) {
+    dragged->_newScreenPosition = c.at;
+    engine::Vector3 before = camera_object->transform().position();
+    world.engine_.Tick(1.0f / 32.0f);
+    engine::Vector3 after = camera_object->transform().position();
+    EXPECT_NEAR(after.x - before.x, c.dx, 1e-4f) << c.at.x << ", " << c.at.y;
+    EXPECT_NEAR(after.y - before.y, c.dy, 1e-4f) << c.at.x << ", " << c.at.y;
+  }
 }
 
 }  // namespace

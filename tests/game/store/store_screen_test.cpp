@@ -139,6 +139,9 @@ class StoreScreenTest : public ::testing::Test {
       return 0;
     });
     shell::GameManager::Instance()->User()->Stats->TutorialStep = 31;
+    StoreOpeners::Get().ShowSystemMessage = [this](std::string_view m, model::SystemMessageType) {
+      messages_.emplace_back(m);
+    };
     player_.Step(40);
   }
   void TearDown() override {
@@ -163,6 +166,13 @@ class StoreScreenTest : public ::testing::Test {
     return server_.WithWorld([id](server::World& world) {
       server::StoreFloorState* floor = world.FindStore(id, 1);
       return floor ? FloorOf(*floor->store) : Floor{};
+    });
+  }
+  int32_t ServerMerchandise(int32_t item) {
+    int64_t id = net::Auth::UserId();
+    return server_.WithWorld([&](server::World& world) {
+      const int32_t* count = world.FindStore(id, 1)->store->Merchandise->get(std::to_string(item));
+      return count ? *count : 0;
     });
   }
   Floor ClientFloor() { return FloorOf(*shell::GameManager::Instance()->Store()); }
@@ -239,6 +249,7 @@ class StoreScreenTest : public ::testing::Test {
   platform::LocalSocialNetworkSdk sdk_;
   platform::ScopedSocialNetworkSdk sdk_scope_;
   std::function<void()> on_frame_;
+  std::vector<std::string> messages_;
   tests::ScriptedPlayer player_;
 };
 
@@ -332,6 +343,17 @@ TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
   EXPECT_EQ(store->_itemsAll.front(), good_id) << "the newest first";
   EXPECT_EQ(player_.TextAt(ListCell(good_id) + "/Body/Quantity"), "x4");
   player_.Screenshot("edit_mode_stockroom");
+  // A tap on a draggable cell says how to place it; a sideways drag that ends over the same
+  // cell is a scroll, never a tap.
+  messages_.clear();
+  ASSERT_TRUE(player_.Tap(ListCell(good_id)));
+  EXPECT_EQ(messages_, std::vector<std::string>{"Drag items to place them"});
+  messages_.clear();
+  ASSERT_TRUE(player_.Drag(ListCell(good_id), {40, 0}, 6));
+  player_.Step(10);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  store->itemsList->SetScrollOffset(0);
+  player_.Step(2);
   ASSERT_TRUE(player_.CentreOf(ListCell(good_id), &from));
   int32_t shelf_row = ServerFloor()[placed].y + 1;
   int32_t shelf_column = ServerFloor()[placed].x;
@@ -345,6 +367,40 @@ TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
   EXPECT_EQ(ServerFloor()[placed].goods, std::vector<int32_t>{good_id});
   EXPECT_EQ(ClientFloor(), ServerFloor());
   EXPECT_EQ(DrawnFloor(), ServerFloor());
+  // (The stand-in puts one unit on sale per slot; the client counts the whole stock.)
+  const int32_t on_sale = ServerMerchandise(good_id);
+  EXPECT_GT(on_sale, 0);
+  ASSERT_TRUE(manager->Store()->Merchandise->contains(std::to_string(good_id)));
+  const int32_t shown_on_sale = *manager->Store()->Merchandise->get(std::to_string(good_id));
+
+  // More of it arrives: the cell is now a restock button. The server has 2, the client is
+  // told 2: restocked. Then the client believes 3 more that the server does not have: refused.
+  server_.WithWorld([&](server::World& world) {
+    (*world.FindUser(user_id)->Stockroom->Inventory)[good_id] = 2;
+    return 0;
+  });
+  (*manager->User()->Stockroom->Inventory)[good_id] = 2;
+  store->RefreshCategory(category::INVENTORY);
+  player_.Step(3);
+  messages_.clear();
+  ASSERT_TRUE(player_.Tap(ListCell(good_id)));
+  ASSERT_TRUE(player_.StepUntil([&] { return !messages_.empty(); }, 600, "the restock's answer"));
+  EXPECT_EQ(messages_.front(),
+            store->CachedItemsData[good_id]->Name.value_or("") + " was restocked on a shelf");
+  EXPECT_EQ(ServerMerchandise(good_id), on_sale + 2);
+  EXPECT_EQ(*manager->Store()->Merchandise->get(std::to_string(good_id)), shown_on_sale + 2);
+  EXPECT_FALSE(manager->User()->Stockroom->Inventory->contains(good_id));
+  (*manager->User()->Stockroom->Inventory)[good_id] = 3;
+  store->RefreshCategory(category::INVENTORY);
+  player_.Step(3);
+  messages_.clear();
+  ASSERT_TRUE(player_.Tap(ListCell(good_id)));
+  ASSERT_TRUE(player_.StepUntil([&] { return !messages_.empty(); }, 600, "the refusal"));
+  EXPECT_EQ(messages_.front(), "Ops, something went wrong");
+  EXPECT_EQ(ServerMerchandise(good_id), on_sale + 2);
+  EXPECT_EQ(*manager->Store()->Merchandise->get(std::to_string(good_id)), shown_on_sale + 2);
+  EXPECT_EQ(*manager->User()->Stockroom->Inventory->get(good_id), 3);
+  manager->User()->Stockroom->Inventory->erase(good_id);
 
   // Back to the menu buttons, then move the shelf: select it, drag it elsewhere.
   ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/BackButton"));
