@@ -40,7 +40,8 @@ void Overlay(bool on) {
 
 std::shared_ptr<engine::SpriteAtlas> HairSwatches() {
   static std::shared_ptr<engine::SpriteAtlas> atlas;
-  if (!atlas) atlas = engine::Resources::Load<engine::SpriteAtlas>("Sprites/Swatches/HairColorPreviews");
+  if (!atlas)
+    atlas = engine::Resources::Load<engine::SpriteAtlas>("Sprites/Swatches/HairColorPreviews");
   return atlas;
 }
 
@@ -73,7 +74,8 @@ void HairVersionCell::SetData(bool is_own, const model::HairVersion& v) {
   if (ownLabel) ownLabel->SetActive(own);
   if (!previewImage) return;
   std::shared_ptr<engine::Sprite> swatch;
-  if (auto atlas = HairSwatches()) swatch = atlas->GetSprite(shell::SpriteHelper::HairColorPreview(hairName));
+  if (auto atlas = HairSwatches())
+    swatch = atlas->GetSprite(shell::SpriteHelper::HairColorPreview(hairName));
   previewImage->SetSprite(swatch);
   previewImage->SetEnabled(swatch != nullptr);
 }
@@ -87,7 +89,8 @@ void HairVersionCell::OnClick() {
 
 void HairOrderModal::OnEnable() {
   if (buyButton) {
-    listeners_.emplace_back(buyButton.get(), buyButton->on_click().AddListener([this] { OnBuy(); }));
+    listeners_.emplace_back(buyButton.get(),
+                            buyButton->on_click().AddListener([this] { OnBuy(); }));
   }
 }
 
@@ -238,21 +241,22 @@ void HairOrderModal::OnBuy() {
       std::move(form),
       [self] {
         if (!self) return;
-        self->StartRoutine(net::Net::RequestUserWithWardrobe([self](model::Shared<model::User> user) {
-          shell::GameManager* m = Manager();
-          if (m && user) {
-            m->User()->Stats->SetCoins(user->Stats->Coins);
-            m->User()->Stats->SetCredits(user->Stats->Credit);
-            m->User()->Wardrobe = user->Wardrobe.get();
-            // The closet's cached list shared the old closet record.
-            m->ClearCachedWardrobeItems();
-          }
-          if (!self) return;
-          if (self->blockRaycast) self->blockRaycast->SetActive(false);
-          self->game_object().SetActive(false);
-          if (self->buyButton) self->buyButton->SetInteractable(true);
-          Overlay(false);
-        }));
+        self->StartRoutine(
+            net::Net::RequestUserWithWardrobe([self](model::Shared<model::User> user) {
+              shell::GameManager* m = Manager();
+              if (m && user) {
+                m->User()->Stats->SetCoins(user->Stats->Coins);
+                m->User()->Stats->SetCredits(user->Stats->Credit);
+                m->User()->Wardrobe = user->Wardrobe.get();
+                // The closet's cached list shared the old closet record.
+                m->ClearCachedWardrobeItems();
+              }
+              if (!self) return;
+              if (self->blockRaycast) self->blockRaycast->SetActive(false);
+              self->game_object().SetActive(false);
+              if (self->buyButton) self->buyButton->SetInteractable(true);
+              Overlay(false);
+            }));
       },
       [self] {
         engine::Log("hair purchase refused for user: " + UserId());
@@ -278,8 +282,8 @@ void HairOrderModal::Close() {
 HairOrderModal* BuildHairOrderModal(engine::Transform* parent) {
   using shell::ui::Anchor;
   using shell::ui::Theme;
-  shell::ui::WindowParts parts = shell::ui::BuildWindow(parent, "HairOrderModal", "Hair Salon",
-                                                         {760, 460});
+  shell::ui::WindowParts parts =
+      shell::ui::BuildWindow(parent, "HairOrderModal", "Hair Salon", {760, 460});
   auto* modal = parts.root->AddComponent<HairOrderModal>();
   modal->title = parts.title;
   modal->closeButton = parts.close_button;
@@ -289,27 +293,26 @@ HairOrderModal* BuildHairOrderModal(engine::Transform* parent) {
   engine::Transform* c = parts.content;
   modal->hairName = shell::ui::Label(c, "HairName", "", {Theme::kHeadingSize, Theme::Ink()},
                                      Anchor::kTop, {0, -10}, {600, 40});
-  engine::RectTransform* versions = shell::ui::Node(c, "Versions", Anchor::kCenter, {0, 20},
-                                                    {640, 140});
+  engine::RectTransform* versions =
+      shell::ui::Node(c, "Versions", Anchor::kCenter, {0, 20}, {640, 140});
   auto* row = versions->game_object().AddComponent<engine::HorizontalLayoutGroup>();
   row->spacing = 24;
   modal->versionsContent = &versions->game_object();
-  engine::RectTransform* price_row = shell::ui::Node(c, "Price", Anchor::kBottom, {-150, 30},
-                                                     {200, 48});
+  engine::RectTransform* price_row =
+      shell::ui::Node(c, "Price", Anchor::kBottom, {-150, 30}, {200, 48});
   modal->priceIcon = shell::ui::Panel(&price_row->transform(), "PriceIcon", {1, 1, 1, 1},
                                       Anchor::kLeft, {0, 0}, {40, 40});
-  modal->price = shell::ui::Label(&price_row->transform(), "PriceText", "",
-                                  {Theme::kHeadingSize, Theme::Ink()}, Anchor::kRight, {0, 0},
-                                  {150, 48});
+  modal->price =
+      shell::ui::Label(&price_row->transform(), "PriceText", "",
+                       {Theme::kHeadingSize, Theme::Ink()}, Anchor::kRight, {0, 0}, {150, 48});
   modal->buyButton = shell::ui::CaptionedButton(c, "BuyButton", "Buy", shell::ui::PrimaryButton(),
                                                 Anchor::kBottom, {150, 24}, {200, 60});
   modal->buyButtonText = shell::ui::CaptionOf(*modal->buyButton);
   modal->coinPlaneSprite = engine::Resources::Load<engine::Sprite>("Sprites/Resources/Coins");
   modal->creditPlaneSprite = engine::Resources::Load<engine::Sprite>("Sprites/Resources/Credit");
   modal->versionCellTemplate = [](engine::Transform* p) -> HairVersionCell* {
-    engine::Button* button = shell::ui::CaptionedButton(p, "HairVersion", "",
-                                                        shell::ui::SecondaryButton(),
-                                                        Anchor::kCenter, {0, 0}, {120, 130});
+    engine::Button* button = shell::ui::CaptionedButton(
+        p, "HairVersion", "", shell::ui::SecondaryButton(), Anchor::kCenter, {0, 0}, {120, 130});
     auto* cell = button->game_object().AddComponent<HairVersionCell>();
     engine::Image* frame = shell::ui::Panel(&button->transform(), "Frame", {1, 1, 1, 1},
                                             Anchor::kCenter, {0, 0}, {120, 130});
@@ -320,9 +323,9 @@ HairOrderModal* BuildHairOrderModal(engine::Transform* parent) {
     cell->previewImage = shell::ui::Panel(&button->transform(), "Swatch", {1, 1, 1, 1},
                                           Anchor::kCenter, {0, 6}, {96, 96});
     cell->previewImage->SetRaycastTarget(false);
-    engine::Text* own = shell::ui::Label(&button->transform(), "Own", "OWN",
-                                         {Theme::kSmallSize, Theme::Accent()}, Anchor::kBottom,
-                                         {0, 2}, {110, 22});
+    engine::Text* own =
+        shell::ui::Label(&button->transform(), "Own", "OWN", {Theme::kSmallSize, Theme::Accent()},
+                         Anchor::kBottom, {0, 2}, {110, 22});
     cell->ownLabel = &own->game_object();
     return cell;
   };

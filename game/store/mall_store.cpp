@@ -107,7 +107,8 @@ void MallStore::Start() {
     Open(StoreOpeners::Get().OpenSlotMachine, "SlotMachineController.Open");
   }
   if (SlotMachineButton && manager) {
-    SlotMachineButton->game_object().SetActive(!manager->Store()->SlotMachine->RewardItems->empty());
+    SlotMachineButton->game_object().SetActive(
+        !manager->Store()->SlotMachine->RewardItems->empty());
   }
 }
 
@@ -413,7 +414,9 @@ void StoreExpandButtonUI::ChangeItemsRectWidth(float width) {
   engine::Ref<engine::RectTransform> rect = content;
   engine::Tweens::Value(from, width, AnimationTime,
                         [rect](float w) {
-                          if (rect) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::kHorizontal, w);
+                          if (rect)
+                            rect->SetSizeWithCurrentAnchors(
+                                engine::RectTransform::Axis::kHorizontal, w);
                         })
       .SetTarget(&game_object())
       .OnComplete([this] { OnItemsRectWidthChanged(); });

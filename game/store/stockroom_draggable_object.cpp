@@ -155,8 +155,8 @@ void StockroomDraggableObject::Init(std::shared_ptr<model::Item> item) {
   _dragItemType = itemType;
   game_object().SetName("Draggable: " + std::to_string(item->Id));
   // What the grid cells read while the pointer moves over them.
-  StoreCell::Dragged = DraggedThing{itemType, category, std::max(1, gridSlotsWidth),
-                                    std::max(1, gridSlotsHeight)};
+  StoreCell::Dragged =
+      DraggedThing{itemType, category, std::max(1, gridSlotsWidth), std::max(1, gridSlotsHeight)};
 
   std::shared_ptr<model::ItemAsset> asset;
   for (DisplayType type : {DisplayType::SR, DisplayType::ST}) {

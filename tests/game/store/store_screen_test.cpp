@@ -36,6 +36,7 @@
 #include "game/store/stockroom_draggable_object.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_grid.h"
+#include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 #include "platform/social/social_network_sdk.h"
@@ -609,6 +610,102 @@ TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   EXPECT_LT(manager->User()->Stats->Credit, credits_before);
   EXPECT_NE(manager->CachedWardrobeItems, cached) << "the closet's cached list was emptied";
   EXPECT_TRUE(manager->CachedWardrobeItems->empty());
+}
+
+}  // namespace
+}  // namespace game::store
+
+namespace game::store {
+namespace {
+
+bool FirstStorePictureIs(model::Item& item, int32_t version) {
+  for (const auto& asset : *item.Assets()) {
+    if (asset && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::SR) {
+      return asset->Version == version;
+    }
+  }
+  return false;
+}
+
+TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
+  StoreGameObject* store = StoreGameObject::Instance();
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
+  player_.Step(24);
+  // Every furniture tab lists only available items of its category.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
+  player_.Step(3);
+  for (int32_t c : MenuCategories(model::HomeSceneCategory::FURNITURE)) {
+    if (c != store->ActiveCategory) {
+      ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/Tabs/Tab " + std::to_string(c)));
+      player_.Step(3);
+    }
+    EXPECT_EQ(store->ActiveCategory, c);
+    for (int32_t id : store->_itemsAll) {
+      auto item = store->CachedItemsData[id];
+      ASSERT_NE(item, nullptr) << id;
+      EXPECT_EQ(item->Category, c) << id;
+      EXPECT_TRUE(IsItemAvailable(*item)) << id;
+    }
+  }
+  // Tapping the selected tab closes the menu.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/Tabs/Tab " +
+                          std::to_string(store->ActiveCategory)));
+  player_.Step(2);
+  EXPECT_EQ(store->ActiveCategory, category::NONE);
+  EXPECT_TRUE(player_.IsShown("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
+
+  // Wallpapers with a version 1 store picture, scenes with version 3.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/DecorationsButton"));
+  player_.Step(3);
+  EXPECT_EQ(store->ActiveCategory, category::WALLPAPER);
+  ASSERT_FALSE(store->_itemsAll.empty());
+  for (int32_t id : store->_itemsAll)
+    EXPECT_TRUE(FirstStorePictureIs(*store->CachedItemsData[id], 1));
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/Tabs/Tab 994"));
+  player_.Step(3);
+  EXPECT_EQ(store->ActiveCategory, category::SCENES);
+  ASSERT_FALSE(store->_itemsAll.empty()) << "the content has scenes";
+  for (int32_t id : store->_itemsAll)
+    EXPECT_TRUE(FirstStorePictureIs(*store->CachedItemsData[id], 3));
+  // A decoration tapped: previewed, with its Buy or Apply button.
+  int32_t scene_id = store->_itemsAll.front();
+  std::string cell =
+      "HomeCanvas/EditUI/TabsAndList/Items/Content/DecorationCell " + std::to_string(scene_id);
+  ASSERT_TRUE(player_.Tap(cell));
+  player_.Step(40);
+  EXPECT_TRUE(player_.IsShown(cell + "/Body/BuyOrApplyButton"));
+  EXPECT_EQ(player_.TextAt(cell + "/Body/BuyOrApplyButton"), "Buy");
+  player_.Screenshot("edit_mode_scene_preview");
+}
+
+TEST_F(StoreScreenTest, DuringTheTutorialTheShelvesTabListsTheTutorialShelfOnly) {
+  shell::GameManager::Instance()->User()->Stats->TutorialStep = 0;
+  ASSERT_TRUE(shell::GameManager::Instance()->User()->Stats->Tutorial());
+  StoreGameObject* store = StoreGameObject::Instance();
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
+  player_.Step(24);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
+  player_.Step(3);
+  EXPECT_EQ(store->_itemsAll, std::vector<int32_t>{34});
+  EXPECT_EQ(store->_quantitiesAll, std::vector<int32_t>{0});
+}
+
+TEST_F(StoreScreenTest, AVipMallRefusesAPlayerOutsideTheClub) {
+  auto* manager = shell::GameManager::Instance();
+  ASSERT_FALSE(manager->User()->IsVip);
+  std::shared_ptr<model::Mall> vip;
+  for (const auto& mall : manager->CatalogueController()->GetVipMalls()) {
+    if (mall->Overlay) vip = mall;
+  }
+  ASSERT_NE(vip, nullptr);
+  StoreOpeners::Get().VisitMall(std::stoll(*vip->Id));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("MallStore", "MallStoreCanvas/Items"); }, 1200,
+                                "the VIP mall"));
+  player_.Step(20);
+  EXPECT_TRUE(MallStore::Instance()->DenyAccess);
+  EXPECT_TRUE(player_.IsShown("MallStoreCanvas/NonVipBlocker"));
+  EXPECT_FALSE(QLHomeCameraDrag::Instance()->AllowZoom());
+  player_.Screenshot("mall_store_vip_refused");
 }
 
 }  // namespace
