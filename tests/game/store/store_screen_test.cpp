@@ -463,13 +463,28 @@ TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
   player_.Step(3);
   ASSERT_TRUE(player_.CentreOf(ListCell(shelf_id), &from));
   Floor now = ServerFloor();
+  // The anchor of a shelf that stands on the wall, above the list: a taken place.
+  std::optional<std::pair<int32_t, int32_t>> taken;
+  for (StoreShelf* s : StoreGrid::Instance()->game_object().GetComponentsInChildren<StoreShelf>()) {
+    if (!s->cell || s->cell->storeCellType != StoreCell::StoreCellType::Wall) continue;
+    engine::Vector2 at = CellOnScreen(s->cell->row, s->cell->column);
+    if (at.y > 300 && at.y < 600 && std::fabs(at.x - from.x) < 0.6f * (at.y - from.y)) {
+      taken = std::pair{s->cell->row, s->cell->column};
+    }
+  }
+  ASSERT_TRUE(taken) << "a shelf above the list";
   frame = 0;
+  bool blocked_seen = false;
   on_frame_ = [&] {
-    if (++frame == 20) player_.Screenshot("drag_in_progress_blocked");
+    ++frame;
+    if (!StockroomDraggableObject::DraggableObject) return;
+    // Over the taken place, just before the release.
+    blocked_seen = !StoreCell::DropAllowed;
+    if (frame == 23) player_.Screenshot("drag_in_progress_blocked");
   };
-  // The counter's row is never a shelf's place.
-  player_.DragBetween(from, CellOnScreen(6, 10), 24);
+  player_.DragBetween(from, CellOnScreen(taken->first, taken->second), 24);
   on_frame_ = nullptr;
+  EXPECT_TRUE(blocked_seen) << "the drag reached the taken place";
   player_.Step(30);
   EXPECT_EQ(ServerFloor(), now);
   EXPECT_FALSE(StockroomDraggableObject::DraggableObject);
