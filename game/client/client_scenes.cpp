@@ -4,6 +4,9 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
 #include "game/store/home_store.h"
@@ -47,6 +50,7 @@ void AddPersistentScreens() {
   // After the closet, which it drives.
   shell::AddTutorial();
   InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
@@ -57,6 +61,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 
