@@ -4,6 +4,8 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/collections/collections_controller.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/store/home_store.h"
 
 namespace game::client {
@@ -18,6 +20,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  collections::RegisterCollectionScene(scenes);
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 

@@ -60,6 +60,22 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       out->items.push_back(info);
     }
   }
+  out->collections.clear();
+  if (decoded.catalogue->collections) {
+    for (const auto& [id, collection] : *decoded.catalogue->collections) {
+      if (!collection) continue;
+      CollectionInfo info;
+      info.id = collection->Id;
+      info.type = static_cast<int32_t>(collection->Type);
+      info.required_level = collection->RequiredLevel;
+      info.coins = std::max(0, collection->CostInCoins);
+      info.credits = std::max(0, collection->CostInCredits);
+      info.force_unlock = collection->ForceUnlock;
+      const auto& items = *collection->AvatarObject()->Items;
+      info.items.assign(items.begin(), items.end());
+      out->collections.push_back(std::move(info));
+    }
+  }
   if (decoded.catalogue->malls) {
     for (const auto& mall : *decoded.catalogue->malls) {
       if (!mall || !mall->Id) continue;

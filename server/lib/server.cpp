@@ -15,6 +15,7 @@
 #include "engine/identity/receipt_signature.h"
 #include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
+#include "server/lib/seed_games_collections.h"
 #include "server/lib/connection_guard.h"
 #include "server/lib/content_index.h"
 #include "server/lib/game_config.h"
@@ -152,6 +153,7 @@ bool Server::Start(int port, std::string* error) {
   {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
+    SeedGamesCollections(world_, std::move(catalogue.collections));
   }
   if (!options_.state_file.empty()) {
     RemoveTemporaryStateFiles(options_.state_file);
