@@ -175,9 +175,9 @@ Response GuessMysteryBox(Server& s, Request& r) {
   if (kind == model::MBRewardType::MallCredits) user.Stats->Credit += box.ValueInt();
   if (kind == model::MBRewardType::StockroomItem || kind == model::MBRewardType::CollectionItem) {
     auto list = kind == model::MBRewardType::StockroomItem ? box.ValueStockItem()
-                                                            : box.ValueCollectionItem();
-    std::vector<int32_t> ids = list ? std::vector<int32_t>(list->begin(), list->end())
-                                    : std::vector<int32_t>{};
+                                                           : box.ValueCollectionItem();
+    std::vector<int32_t> ids =
+        list ? std::vector<int32_t>(list->begin(), list->end()) : std::vector<int32_t>{};
     // One piece of the list; for a collection the first the player lacks, if any.
     int32_t won = ids.empty() ? 0 : ids[world.Draw(ids.size())];
     if (kind == model::MBRewardType::CollectionItem) {
@@ -216,7 +216,8 @@ Response PurchaseCollection(Server& s, Request& r) {
   if (*free > 0) {
     *free -= 1;
   } else if (collection->type == 1 && stats.Level() >= collection->required_level) {
-    if (stats.Coins < collection->coins) return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
+    if (stats.Coins < collection->coins)
+      return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
     stats.Coins -= collection->coins;
   } else {
     int32_t credits = collection->credits > 0 ? collection->credits : kCollectionCredits;
@@ -252,7 +253,8 @@ Response OrderCollection(Server& s, Request& r) {
   for (int64_t id : *ids) {
     const ItemInfo* item = world.FindItem(id);
     if (!item || item->kind != ItemInfo::Kind::kGoods) return BadRequest("not a good");
-    if (std::find(collection->items.begin(), collection->items.end(), id) == collection->items.end())
+    if (std::find(collection->items.begin(), collection->items.end(), id) ==
+        collection->items.end())
       return BadRequest("not a piece of the collection");
     if (ordered.count(id)) return BadRequest("a good ordered twice");
     if (item->coins > 0) {

@@ -71,8 +71,8 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       info.coins = std::max(0, collection->CostInCoins);
       info.credits = std::max(0, collection->CostInCredits);
       info.force_unlock = collection->ForceUnlock;
-      const auto& items = *collection->AvatarObject()->Items;
-      info.items.assign(items.begin(), items.end());
+      std::shared_ptr<game::model::UserAvatar> outfit = collection->AvatarObject();
+      info.items.assign(outfit->Items->begin(), outfit->Items->end());
       out->collections.push_back(std::move(info));
     }
   }

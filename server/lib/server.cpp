@@ -10,16 +10,16 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/identity/receipt_signature.h"
 #include "engine/io/file_util.h"
 #include "engine/io/uri.h"
-#include "engine/identity/receipt_signature.h"
 #include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
-#include "server/lib/seed_games_collections.h"
 #include "server/lib/connection_guard.h"
 #include "server/lib/content_index.h"
 #include "server/lib/game_config.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_games_collections.h"
 
 namespace server {
 

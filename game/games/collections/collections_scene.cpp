@@ -67,7 +67,7 @@ engine::GameObject* TabTemplate(engine::Transform* parent) {
 
 engine::GameObject* CellTemplate(engine::Transform* parent) {
   engine::RectTransform* root = engine::RectTransform::Create("Collection", parent);
-  root->SetSizeDelta({590, 520});
+  root->SetSizeDelta({590, 470});
   engine::Image* background = shell::ui::Panel(&root->transform(), "Background", Theme::Panel(),
                                                Anchor::kCenter, {0, 0}, {590, 520});
   auto* cell = root->game_object().AddComponent<Element>();
@@ -75,7 +75,7 @@ engine::GameObject* CellTemplate(engine::Transform* parent) {
   button->SetTargetGraphic(background);
   cell->cellButton = button;
   engine::Image* view = shell::ui::Panel(&root->transform(), "AvatarView", engine::Color::White(),
-                                         Anchor::kCenter, {0, 10}, {260, 400});
+                                         Anchor::kCenter, {0, 20}, {240, 360});
   view->SetPreserveAspect(true);
   view->SetRaycastTarget(false);
   cell->avatarView = view;
@@ -264,7 +264,7 @@ void BuildCollectionScene() {
   controller->filterButtonText = shell::ui::CaptionOf(*filter);
 
   engine::Image* viewport =
-      shell::ui::Panel(top, "List", {0, 0, 0, 0}, Anchor::kBottom, {0, 90}, {1240, 520});
+      shell::ui::Panel(top, "List", {0, 0, 0, 0}, Anchor::kBottom, {0, 90}, {1240, 476});
   viewport->game_object().AddComponent<engine::RectMask>();
   engine::RectTransform* content = engine::RectTransform::Create("Content", &viewport->transform());
   auto* list = viewport->game_object().AddComponent<engine::RecyclingList>();

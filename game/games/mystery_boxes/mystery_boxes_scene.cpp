@@ -65,7 +65,7 @@ engine::Prefab BoxTemplate(std::shared_ptr<engine::SpriteAtlas> icons) {
     auto* button = object->AddComponent<engine::Button>();
     button->SetTargetGraphic(back);
     engine::Image* reward_image = shell::ui::Panel(
-        &root->transform(), "Reward", engine::Color::White(), Anchor::kCenter, {0, 0}, {90, 90});
+        &root->transform(), "Reward", engine::Color::White(), Anchor::kCenter, {0, -10}, {80, 80});
     reward_image->SetPreserveAspect(true);
     reward_image->SetRaycastTarget(false);
     auto* preview = reward_image->game_object().AddComponent<shell::ItemPreview>();
@@ -78,7 +78,7 @@ engine::Prefab BoxTemplate(std::shared_ptr<engine::SpriteAtlas> icons) {
                                              Anchor::kBottom, {0, 0}, {150, 70});
     bottom->SetRaycastTarget(false);
     engine::Image* top = shell::ui::Panel(&root->transform(), "Top", {0.84f, 0.46f, 0.86f, 1},
-                                          Anchor::kTop, {0, 0}, {160, 50});
+                                          Anchor::kTop, {0, 0}, {160, 80});
     top->SetRaycastTarget(false);
     auto* box = object->AddComponent<MysteryBoxesBox>();
     box->backImage = back;
