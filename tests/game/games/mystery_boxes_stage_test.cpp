@@ -15,6 +15,7 @@
 #include "engine/time/random.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/games/mystery_boxes/mystery_boxes_rules.h"
 
 namespace game::mystery_boxes {
@@ -237,6 +238,41 @@ TEST_F(StageTest, TheInvitationShakesOnlyAnUnusedBoxAfterThreeSeconds) {
   free->MarkAsUsed();
   controller_->SpringRandomClosedBox();
   EXPECT_FALSE(engine::Tweens::IsTweening(MysteryBoxesBox::AnimationBoxSpring)) << "none unused";
+}
+
+TEST(MysteryBoxesMock, RunsWithoutAServerUntilItsSixBoxesAreWon) {
+  engine::Engine engine;
+  MysteryBoxesDataProviderMock mock(3);
+  mock.failure_one_in = 0;
+  std::shared_ptr<MysteryBoxes> round;
+  engine.StartRoutine(mock.RequestMysteryBox([&](auto, auto boxes) { round = boxes; }));
+  for (int i = 0; i < 70 && !round; ++i) engine.Tick(1.0f / 32);
+  ASSERT_NE(round, nullptr) << "after its 2 s";
+  ASSERT_EQ(round->size(), 6u);
+  EXPECT_EQ(mock.stats().Credit, 500);
+  int won = 0, failed = 0;
+  for (int guess = 0; guess < 7; ++guess) {
+    bool answered = false;
+    engine.StartRoutine(mock.RequestGuessMysteryBox(
+        [&](std::shared_ptr<MysteryBoxes> prize, std::shared_ptr<model::Stats>) {
+          answered = true;
+          ++won;
+          ASSERT_EQ(prize->size(), 1u);
+          auto kind = prize->front()->RewardType();
+          if (kind == model::MBRewardType::CollectionItem) {
+            EXPECT_EQ(prize->front()->ValueCollectionItem()->size(), 1u) << "one piece of the list";
+          }
+        },
+        [&] {
+          answered = true;
+          ++failed;
+        }));
+    for (int i = 0; i < 70 && !answered; ++i) engine.Tick(1.0f / 32);
+    ASSERT_TRUE(answered);
+  }
+  EXPECT_EQ(won, 6);
+  EXPECT_EQ(failed, 1) << "the seventh guess finds no box left";
+  EXPECT_EQ(mock.stats().Credit, 500 - 6 * 4);
 }
 
 }  // namespace

@@ -252,6 +252,13 @@ TEST_F(SideGamesScreenTest, PlayAMysteryBox) {
   auto* main = root->GetComponent<mystery_boxes::MysteryBoxesMain>();
   auto* stage = main->boxesController;
   ASSERT_EQ(stage->boxes().size(), 6u);
+  // The prizes shown before the shuffle: every box opened, the last one's prize up 20.
+  auto* last_prize = &stage->boxes()[5]->reward->transform();
+  float closed_y = last_prize->local_position().y;
+  ASSERT_TRUE(player_.StepUntil([&] { return last_prize->local_position().y >= closed_y + 19; },
+                                600, "the boxes opened"));
+  player_.Step(4);
+  player_.Screenshot("mystery_boxes_before_shuffle");
   ASSERT_TRUE(player_.StepUntil([&] { return stage->shuffling(); }, 600, "the shuffle"));
   player_.Step(2);
   for (auto* box : stage->boxes()) EXPECT_FALSE(box->interactable()) << "no taps while shuffling";
