@@ -19,6 +19,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/colours/sprite_helper.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
+#include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/windows/dialogs.h"
 #include "game/shell/windows/popups_window_manager.h"
@@ -40,6 +41,12 @@ void ClickSound() {
 }
 
 shell::GameManager* Manager() { return shell::GameManager::Instance(); }
+
+shell::SceneControlsManager* SceneChanges() {
+  auto* manager = Manager();
+  return manager ? dynamic_cast<shell::SceneControlsManager*>(manager->sceneControlsManager())
+                 : nullptr;
+}
 
 model::Stats* PlayerStats() {
   auto* manager = Manager();
@@ -130,6 +137,9 @@ void Controller::OnDisable() {
   tab_tokens_.clear();
   if (filterButton && filter_token_) filterButton->on_click().RemoveListener(filter_token_);
   filter_token_ = {};
+  if (auto* scenes = SceneChanges(); scenes && at_the_end_)
+    scenes->AtTheEnd.Unsubscribe(at_the_end_);
+  at_the_end_ = {};
 }
 
 void Controller::Start() {
@@ -138,7 +148,6 @@ void Controller::Start() {
   ShowGroup(manager ? manager->collectionDefaultActiveCategory : CollectionSceneCategory::Regular,
             manager ? manager->collectionDefaultActiveFilter : CollectionFilter::Lowest);
   HideOrder();
-  AtTheEnd();
 }
 
 void Controller::OnDestroy() {

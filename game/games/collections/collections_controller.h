@@ -150,6 +150,7 @@ class Controller : public engine::Component {
   CollectionList Vip, Premium, Regular;
   std::vector<engine::EventToken> tab_tokens_;
   engine::EventToken filter_token_;
+  engine::EventToken at_the_end_;
 };
 
 // The "Collection" scene.
