@@ -42,6 +42,31 @@ void ClickSound() {
 
 shell::GameManager* Manager() { return shell::GameManager::Instance(); }
 
+// The unlock in the records: the catalogue's flag, the answer's counters, the player's list.
+void ApplyUnlock(model::Collection& collection, const model::Stats* answer) {
+  auto* manager = Manager();
+  if (!manager) return;
+  if (auto* catalogue = manager->CatalogueController().get()) {
+    // The catalogue may lack it (a server-only collection): the row's own record still unlocks.
+    try {
+      catalogue->UnlockCollection(collection.Id);
+    } catch (const std::exception& error) {
+      engine::LogWarning(std::string("unlocked collection not in the catalogue: ") + error.what());
+    }
+  }
+  collection.ForceUnlock = true;
+  model::Stats& stats = *manager->User()->Stats;
+  if (answer) {
+    stats.SetExperience(answer->Experience);
+    stats.SetCredits(answer->Credit);
+    stats.SetCoins(answer->Coins);
+    stats.RegularUnlocks = answer->RegularUnlocks;
+    stats.PremiumUnlocks = answer->PremiumUnlocks;
+    stats.SpecialUnlocks = answer->SpecialUnlocks;
+  }
+  (*manager->User()->Collections)[std::to_string(collection.Id)] = collection.RequiredLevel;
+}
+
 shell::SceneControlsManager* SceneChanges() {
   auto* manager = Manager();
   return manager ? dynamic_cast<shell::SceneControlsManager*>(manager->sceneControlsManager())
@@ -358,10 +383,14 @@ void Element::OnClick() {
   std::string name = _collection->Name.value_or("");
   if (HasFreeUnlock(*_collection, *stats)) {
     modal->Open("Unlock Collection?", "Are you sure you want to unlock '" + name + "' collection?",
-                "Unlock", [this] { OnUnlockConfirm(); });
+                "Unlock", [self = engine::Ref<Element>(this)] {
+                  if (self) self->OnUnlockConfirm();
+                });
   } else {
     modal->Open("Buy Collection?", "Are you sure you want to buy '" + name + "' collection?", "Buy",
-                [this] { OnPurchaseConfirm(); });
+                [self = engine::Ref<Element>(this)] {
+                  if (self) self->OnPurchaseConfirm();
+                });
   }
 }
 
@@ -431,10 +460,19 @@ void Element::DoRequest() {
       net::UrlManager::CollectionPurchase,
       net::Net::Parameters({{"collectionId", std::to_string(_collection->Id)}}));
   engine::Ref<Element> self(this);
+  std::shared_ptr<model::Collection> asked = _collection;
   manager->StartRoutine(manager->Net()->RequestPurchaseCollection(
       url,
-      [self](std::shared_ptr<model::Stats> stats) {
-        if (self) self->OnPostSuccess(std::move(stats));
+      [self, asked](std::shared_ptr<model::Stats> stats) {
+        // A row recycled meanwhile shows another collection: the unlock still lands.
+        if (self && self->_collection == asked) {
+          self->OnPostSuccess(std::move(stats));
+        } else {
+          ApplyUnlock(*asked, stats.get());
+          if (auto* m = Manager(); m && m->sceneControlsManager()) {
+            m->sceneControlsManager()->StopLoadingAnimation();
+          }
+        }
       },
       [self] {
         if (self) {
@@ -448,24 +486,7 @@ void Element::DoRequest() {
 void Element::OnPostSuccess(std::shared_ptr<model::Stats> answer) {
   auto* manager = Manager();
   if (!manager || !_collection) return;
-  if (auto* catalogue = manager->CatalogueController().get()) {
-    // The catalogue may lack it (a server-only collection): the row's own record still unlocks.
-    try {
-      catalogue->UnlockCollection(_collection->Id);
-    } catch (const std::exception& error) {
-      engine::LogWarning(std::string("unlocked collection not in the catalogue: ") + error.what());
-    }
-  }
-  model::Stats& stats = *manager->User()->Stats;
-  if (answer) {
-    stats.SetExperience(answer->Experience);
-    stats.SetCredits(answer->Credit);
-    stats.SetCoins(answer->Coins);
-    stats.RegularUnlocks = answer->RegularUnlocks;
-    stats.PremiumUnlocks = answer->PremiumUnlocks;
-    stats.SpecialUnlocks = answer->SpecialUnlocks;
-  }
-  (*manager->User()->Collections)[std::to_string(_collection->Id)] = _collection->RequiredLevel;
+  ApplyUnlock(*_collection, answer.get());
   if (manager->sceneControlsManager()) manager->sceneControlsManager()->StopLoadingAnimation();
   _collection->ForceUnlock = true;
   if (lockBlock) lockBlock->game_object().SetActive(false);
@@ -476,7 +497,9 @@ void Element::OnPostSuccess(std::shared_ptr<model::Stats> answer) {
   }
   if (auto* modal = shell::ModalWindowManager::Instance()) {
     modal->Open("Up for grabs!", "Share a new bonus collection gift for your friends?", "Share",
-                [this] { ShareBonusCollectionGift(); });
+                [self = engine::Ref<Element>(this)] {
+                  if (self) self->ShareBonusCollectionGift();
+                });
   }
 }
 

@@ -391,6 +391,7 @@ void MysteryBoxesMain::TweenRewardToTarget() {
   engine::Tweens::Scale(reward->transform(), {e, e, 1}, TweenRewardToTargetDuration)
       .SetTarget(&reward->game_object())
       .SetEase(engine::Ease::kOutSine)
+      .SetGuard(this)
       .OnComplete([this] { OnTweenRewardToTarget(); });
 }
 
