@@ -34,72 +34,15 @@
 #include "game/shell/scenes/login_controller.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
+#include "tests/support/client_screen_test.h"
 #include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
 
 namespace game {
 namespace {
 
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
-
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
-
-class SideGamesScreenTest : public ::testing::Test {
+class SideGamesScreenTest : public tests::ClientScreenTest {
  protected:
-  static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 5;
-    options.fast_password_hashing = true;
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
-    return options;
-  }
-  SideGamesScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
-  }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    client::RegisterClientScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
-  }
-  void TearDown() override {
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
-    client_.reset();
-    server_.Stop();
-  }
-
   bool InScene(const char* name, const char* shown) {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == name && player_.IsShown(shown);
@@ -128,17 +71,6 @@ class SideGamesScreenTest : public ::testing::Test {
         },
         300, "the counters on the screen");
   }
-
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  tests::ScriptedPlayer player_;
 };
 
 constexpr const char* kDialogAction = "ModalWindowCanvas/Dialog/Frame/Content/ActionButton";
@@ -149,7 +81,6 @@ TEST_F(SideGamesScreenTest, UnlockACollectionAndOrderFromIt) {
   OnServer([](model::User& user, server::World&) {
     user.Stats->Coins = 50000;
     user.Stats->Credit = 40;
-    user.Stats->TutorialStep = 40;  // past the first-run tutorial
     return 0;
   });
   player_.Step(4);
