@@ -153,8 +153,9 @@ class Controller : public engine::Component {
   engine::EventToken at_the_end_;
 };
 
-// The "Collection" scene.
+// The "Collection" scene, and what the first-run tutorial's steps 17, 19 and 20 do in it.
 void RegisterCollectionScene(engine::SceneManager& scenes);
+void InstallCollectionTutorialActions();
 void BuildCollectionScene();
 
 }  // namespace game::collections

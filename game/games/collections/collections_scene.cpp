@@ -16,6 +16,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/hud/resource_counters.h"
 #include "game/shell/pictures/item_preview.h"
+#include "game/shell/tutorial/tutorial.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/shared_widgets.h"
@@ -292,7 +293,29 @@ void BuildCollectionScene() {
   root->SetActive(true);
 }
 
+void InstallCollectionTutorialActions() {
+  shell::TutorialActions& actions = shell::TutorialActions::Get();
+  actions.show_first_collection_order = [] {
+    Controller* controller = Controller::Instance();
+    if (!controller || controller->CurrentPool.empty()) return;
+    const auto& first = controller->CurrentPool.front();
+    if (first && first->ForceUnlock) controller->ShowOrder(first);
+  };
+  actions.tap_third_multiplier = [] {
+    Controller* controller = Controller::Instance();
+    Order* order = controller ? controller->order : nullptr;
+    if (!order || !order->Multipliers || order->Multipliers->child_count() < 3) return;
+    auto* third = order->Multipliers->GetChild(2)->game_object().GetComponent<Multiplier>();
+    if (third) third->OnClick();
+  };
+  actions.make_instant_order = [] {
+    Controller* controller = Controller::Instance();
+    if (controller && controller->order) controller->order->MakeOrder(true);
+  };
+}
+
 void RegisterCollectionScene(engine::SceneManager& scenes) {
+  InstallCollectionTutorialActions();
   store::StoreOpeners::Get().OpenCollections = [] {
     auto* manager = shell::GameManager::Instance();
     if (manager && manager->sceneControlsManager()) {

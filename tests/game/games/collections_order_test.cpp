@@ -13,6 +13,7 @@
 #include "game/games/collections/order_panel.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/shell/pictures/colours/sprite_helper.h"
+#include "game/shell/tutorial/tutorial.h"
 #include "tests/support/shell_world.h"
 
 namespace game::collections {
@@ -111,6 +112,45 @@ TEST_F(OrderPanelTest, AnUnlockAnswerForACollectionTheCatalogueLacksStillUnlocks
   EXPECT_TRUE(collection->ForceUnlock);
   EXPECT_TRUE(world_.manager->User()->Collections->contains("404"));
   EXPECT_EQ(world_.manager->User()->Stats->Credit, 7);
+}
+
+TEST_F(OrderPanelTest, TheTutorialsStepsOpenThePanelPickTheThirdQuantityAndOrderInstantly) {
+  engine::GameObject* multipliers = engine::GameObject::Create("Multipliers");
+  order_->Multipliers = &multipliers->transform();
+  for (int32_t amount : {1, 5, 10}) {
+    engine::GameObject* object =
+        engine::GameObject::Create("Multiplier", &multipliers->transform());
+    auto* button = object->AddComponent<Multiplier>();
+    button->Amount = amount;
+  }
+  engine::GameObject* root = engine::GameObject::Create("Collections");
+  root->SetActive(false);
+  auto* controller = root->AddComponent<Controller>();
+  controller->order = order_;
+  controller->orderWrapper = &order_->game_object();
+  controller->blockRaycast = engine::GameObject::Create("BlockRaycast");
+  root->SetActive(true);
+  order_->game_object().SetActive(false);
+  auto first = std::make_shared<model::Collection>();
+  first->Id = 1;
+  first->ForceUnlock = true;
+  first->Avatar = R"({"Items":[11,12]})";
+  controller->CurrentPool = {first};
+
+  InstallCollectionTutorialActions();
+  shell::TutorialActions& steps = shell::TutorialActions::Get();
+  steps.show_first_collection_order();
+  EXPECT_TRUE(order_->game_object().active_in_hierarchy());
+  EXPECT_EQ(order_->Collection, first);
+  steps.tap_third_multiplier();
+  EXPECT_EQ(order_->ActiveMultiplier, 10);
+  steps.make_instant_order();  // no checks of its own: the server is the guard
+  world_.Tick(4);
+  const engine::RecordedHttpRequest* sent = world_.FirstRequest();
+  ASSERT_NE(sent, nullptr);
+  EXPECT_NE(sent->url.find("/stockroom"), std::string::npos);
+  EXPECT_NE(sent->body.find("instantly=1"), std::string::npos) << sent->body;
+  EXPECT_NE(sent->body.find("quantity=10"), std::string::npos) << sent->body;
 }
 
 }  // namespace
