@@ -5,6 +5,9 @@
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
 #include "game/games/collections/collections_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
 #include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
@@ -33,6 +36,7 @@ void AddPersistentScreens() {
   // After the closet, which it drives.
   shell::AddTutorial();
   InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
@@ -45,6 +49,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   store::RegisterStoreScenes(scenes);
   collections::RegisterCollectionScene(scenes);
   mystery_boxes::RegisterMysteryBoxScene(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 
