@@ -3,6 +3,7 @@
 // screen is not there yet, so no caller believes it opened.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct StoreOpeners {
   Action OpenFashionShowLobby;
   Action OpenFashionShowJoin;
   Action OpenClearance;
+  // Store visits from the social panels: a mall of the catalogue, a neighbour's store (by id).
+  std::function<void(int64_t)> VisitMall;
+  std::function<void(int64_t)> VisitNeighbor;
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;

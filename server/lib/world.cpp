@@ -8,6 +8,7 @@
 
 #include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_social.h"
 
 namespace server {
 
@@ -220,6 +221,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
   FurnishStartingFloor(AddStore(user_id, 1));
+  if (with_neighbours) SeedSocial(*this, *user, seeded_neighbours_, now_unix);
   return *user;
 }
 
