@@ -26,10 +26,10 @@
 namespace game::social {
 
 shell::ui::WindowParts BuildPanelWindow(std::string_view canvas_name, std::string_view name,
-                                        engine::Vector2 size) {
+                                        std::string title, engine::Vector2 size) {
   engine::Canvas* canvas = shell::ui::ScreenCanvas(canvas_name, kPanelsSortOrder);
   shell::ui::WindowParts parts =
-      shell::ui::BuildWindow(&canvas->transform(), name, std::string(), size);
+      shell::ui::BuildWindow(&canvas->transform(), name, std::move(title), size);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
   engine::MessageHandlers& handlers = engine::MessageHandlers::On(*parts.frame);

@@ -36,7 +36,7 @@ inline constexpr int kPanelsSortOrder = 500;
 // button and blocker are left unwired (the panel wires them when it becomes active); the end
 // of the closing clip also takes down the blocker the home scene put up for it.
 shell::ui::WindowParts BuildPanelWindow(std::string_view canvas_name, std::string_view name,
-                                        engine::Vector2 size);
+                                        std::string title, engine::Vector2 size);
 
 // A user id, mall id or gift id that goes into an address, read as a decimal number; none,
 // with a log line naming `what`, when the text is anything else.

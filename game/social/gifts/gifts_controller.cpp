@@ -731,7 +731,8 @@ engine::RecyclingList* Strip(engine::Transform* content, const char* name, engin
 }  // namespace
 
 GiftsController* AddGiftsPanel() {
-  shell::ui::WindowParts parts = BuildPanelWindow("GiftsCanvas", "GiftsPanel", {1060, 640});
+  shell::ui::WindowParts parts =
+      BuildPanelWindow("GiftsCanvas", "GiftsPanel", "Gifts", {1060, 640});
   auto* gifts = parts.root->AddComponent<GiftsController>();
   g_gifts = gifts;
   TakePanelWindow(*gifts, parts);

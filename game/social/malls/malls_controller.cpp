@@ -243,7 +243,8 @@ engine::GameObject* BuildMallRow(engine::Transform* parent, int cells, engine::V
 }  // namespace
 
 MallsController* AddMallsPanel() {
-  shell::ui::WindowParts parts = BuildPanelWindow("MallsCanvas", "MallsPanel", {1060, 660});
+  shell::ui::WindowParts parts =
+      BuildPanelWindow("MallsCanvas", "MallsPanel", "Malls", {1060, 660});
   auto* panel = parts.root->AddComponent<MallsController>();
   g_malls = panel;
   TakePanelWindow(*panel, parts);

@@ -379,7 +379,8 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
 }  // namespace
 
 NeighborsController* AddNeighborsPanel() {
-  shell::ui::WindowParts parts = BuildPanelWindow("NeighborsCanvas", "NeighborsPanel", {1060, 660});
+  shell::ui::WindowParts parts =
+      BuildPanelWindow("NeighborsCanvas", "NeighborsPanel", "Neighbors", {1060, 660});
   auto* panel = parts.root->AddComponent<NeighborsController>();
   g_neighbors = panel;
   TakePanelWindow(*panel, parts);

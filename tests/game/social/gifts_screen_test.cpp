@@ -217,5 +217,35 @@ TEST_F(GiftsScreenTest, SendFreeGiftAcceptReturnIgnoreAndAcceptAll) {
   EXPECT_FALSE(player_.IsShown("HomeCanvas/BlockRaycast"));
 }
 
+// Cards are recycled: a card that shows another gift keeps nothing of the one before (a gift
+// whose item has no picture shows no sender), and each shows its own gift's sender.
+TEST_F(GiftsScreenTest, RecycledAcceptCardsSetEveryValueAgain) {
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/GiftsButton"));
+  player_.Step(4);
+  ASSERT_TRUE(player_.Tap(At(kPanel, "TabAcceptButton")));
+  auto name_at = [&](int card) {
+    return player_.TextAt(
+        At(kPanel, "AcceptList/Content/Card " + std::to_string(card) + "/SenderName"));
+  };
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return name_at(0) == "Ava" && name_at(1) == "Mia" && name_at(2) == "Zoe"; }, 300,
+      "the senders' names"));
+  // The first gift goes (accepted elsewhere) and the third names an item without a picture.
+  auto& held = *Manager()->User()->ReceivedGifts;
+  ASSERT_EQ(held.size(), 4u);
+  held.erase(held.begin());
+  held[1]->ItemId = 1;  // not in the catalogue
+  ASSERT_TRUE(player_.Tap(At(kPanel, "TabSendButton")));
+  player_.Step(1);
+  ASSERT_TRUE(player_.Tap(At(kPanel, "TabAcceptButton")));
+  ASSERT_TRUE(player_.StepUntil([&] { return name_at(0) == "Mia" && name_at(2) == "Lily"; }, 300,
+                                "the new senders' names"));
+  player_.Step(20);
+  EXPECT_EQ(name_at(1), "") << "the card showed Mia's gift before";
+  engine::GameObject* picture = player_.Find(At(kPanel, "AcceptList/Content/Card 1/Picture"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->GetComponent<engine::Image>()->enabled()) << "nor the sender's picture";
+}
+
 }  // namespace
 }  // namespace game::social
