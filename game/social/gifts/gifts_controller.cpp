@@ -19,6 +19,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/item_preview.h"
 #include "game/shell/pictures/remote_image.h"
+#include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/windows/dialogs.h"
@@ -767,6 +768,19 @@ GiftsController* AddGiftsPanel() {
   gifts->IgnoreAll =
       shell::ui::CaptionedButton(content, "IgnoreAll", "Ignore all", shell::ui::SecondaryButton(),
                                  Anchor::kBottomRight, {0, 0}, {220, 56});
+  // The home screen's gifts badge gets its count each time "Home" is shown.
+  if (auto* controls = engine::GameObject::FindObjectOfType<shell::SceneControlsManager>(true)) {
+    controls->AtTheEnd.Subscribe([] {
+      store::HomeStore* home = store::HomeStore::Instance();
+      if (!home || !home->giftsUnreadCounter) return;
+      engine::GameObject& badge = *home->giftsUnreadCounter;
+      if (badge.GetComponent<UnreceivedGiftsCounter>()) return;
+      auto* counter = badge.AddComponent<UnreceivedGiftsCounter>();
+      counter->Background = badge.GetComponent<engine::Image>();
+      counter->Amount = shell::ui::Label(&badge.transform(), "Amount", "",
+                                         {Theme::kSmallSize, Theme::InkOnDark()});
+    });
+  }
   engine::Ref<GiftsController> panel(gifts);
   store::StoreOpeners::Get().OpenGifts = [panel](bool accept_tab) {
     if (panel) panel->Open(accept_tab ? GiftsModalWindowTab::Accept : GiftsModalWindowTab::Send);

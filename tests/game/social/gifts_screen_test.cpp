@@ -129,6 +129,7 @@ TEST_F(GiftsScreenTest, SendFreeGiftAcceptReturnIgnoreAndAcceptAll) {
   player_.Screenshot("gifts_accept");
   auto waiting = *Manager()->User()->ReceivedGifts;
   ASSERT_EQ(waiting.size(), 4u);
+  EXPECT_EQ(player_.TextAt("HomeCanvas/Buttons/GiftsButton/GiftsUnreadCounter"), "4");
 
   // The second gift's sender got a free gift today: it is only stocked.
   ASSERT_EQ(std::to_string(waiting[1]->SenderId), first);
