@@ -49,17 +49,26 @@ FreeGiftLists FreeGifts(World& world) {
   return lists;
 }
 
+void SeedSocialPeople(World& world, int64_t now_unix) {
+  for (size_t i = 0; i < std::size(kGraphFriendNames); ++i) {
+    Person(world, kFirstGraphFriendId + static_cast<int64_t>(i), kGraphFriendNames[i], now_unix);
+  }
+  for (size_t i = 0; i < std::size(kRequesterNames); ++i) {
+    Person(world, kFirstRequesterId + static_cast<int64_t>(i), kRequesterNames[i], now_unix);
+  }
+}
+
 void SeedSocial(World& world, model::User& player, const std::vector<int64_t>& neighbours,
                 int64_t now_unix) {
+  (void)now_unix;
+  // Relations only to the people the world has (a world loaded from an older save may not).
   for (size_t i = 0; i < std::size(kGraphFriendNames); ++i) {
     int64_t id = kFirstGraphFriendId + static_cast<int64_t>(i);
-    Person(world, id, kGraphFriendNames[i], now_unix);
-    Relate(player, id, kGraphFriendNames[i], "Friend");
+    if (world.FindUser(id)) Relate(player, id, kGraphFriendNames[i], "Friend");
   }
   for (size_t i = 0; i < std::size(kRequesterNames); ++i) {
     int64_t id = kFirstRequesterId + static_cast<int64_t>(i);
-    Person(world, id, kRequesterNames[i], now_unix);
-    Relate(player, id, kRequesterNames[i], "Request");
+    if (world.FindUser(id)) Relate(player, id, kRequesterNames[i], "Request");
   }
   // Four gifts from the first neighbours, of the configuration's free and return gifts.
   FreeGiftLists gifts = FreeGifts(world);

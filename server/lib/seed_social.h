@@ -21,6 +21,9 @@ struct FreeGiftLists {
 };
 FreeGiftLists FreeGifts(World& world);
 
+// The people above, made once when the world is seeded.
+void SeedSocialPeople(World& world, int64_t now_unix);
+
 // Adds them to `player`'s relations and leaves gifts from `neighbours` waiting. Call with the
 // world locked, after the player is in the world.
 void SeedSocial(World& world, model::User& player, const std::vector<int64_t>& neighbours,

@@ -313,6 +313,7 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
     fill_store(*FindStore(id, 1), 2 + n % 2);
   }
   for (int n = 0; n < neighbours; ++n) seeded_neighbours_.push_back(100000000001LL + n);
+  SeedSocialPeople(*this, base_time);
   // Neighbours know each other.
   for (int a = 0; a < neighbours; ++a) {
     for (int b = 0; b < neighbours; ++b) {
