@@ -13,6 +13,8 @@
 #include "game/social/malls/malls_controller.h"
 #include "game/social/neighbors/neighbors_controller.h"
 #include "game/social/selectors/multi_friend_selector.h"
+#include "platform/social/social_network_sdk.h"
+#include "tests/support/net_world.h"
 
 namespace game::social {
 namespace {
@@ -125,6 +127,47 @@ TEST(SocialRulesTest, TheMockFriendsAreOneListOfNineteenForTheRun) {
   const auto& first = MultiFriendSelectorDataProviderMock::MockData();
   EXPECT_EQ(first->size(), 19u);
   EXPECT_EQ(first.get(), MultiFriendSelectorDataProviderMock::MockData().get());
+}
+
+}  // namespace
+}  // namespace game::social
+
+namespace game::social {
+namespace {
+
+// The app request goes to the SDK on a phone and to the host page on the web build; only the
+// recipients the network confirmed come back.
+TEST(SocialAppRequestTest, ConfirmedRecipientsComeBackFromEitherRoad) {
+  platform::LocalSocialNetworkSdk sdk;
+  platform::ScopedSocialNetworkSdk scope(&sdk);
+  AppRequest request;
+  request.message = "hi";
+  request.to = {"1", "2", "3"};
+  request.native_max_recipients = 0;
+  request.web_filter = "app_users";
+  request.data = "{}";
+  std::vector<std::optional<std::vector<std::string>>> answers;
+  auto keep = [&](std::optional<std::vector<std::string>> to) { answers.push_back(to); };
+  sdk.config().app_request_script = {
+      platform::SocialAppRequestResult{.request_id = "r", .to = {"1", "3"}},
+      platform::SocialAppRequestResult{.cancelled = true}, std::nullopt};
+  for (int i = 0; i < 3; ++i) SendAppRequest(request, keep);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], (std::vector<std::string>{"1", "3"})) << "a subset stays a subset";
+  EXPECT_FALSE(answers[1].has_value()) << "cancelled";
+  EXPECT_FALSE(answers[2].has_value()) << "no result at all";
+  EXPECT_EQ(sdk.app_requests()[0].max_recipients, std::optional<int32_t>(0));
+
+  net::ClientConfig web = net::testing::TestConfig();
+  web.platform = "webgl";
+  net::ScopedClientConfig on_web(web);
+  engine::LogCapture log;
+  answers.clear();
+  SendAppRequest(request, keep);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(sdk.app_requests().size(), 3u) << "the web build does not use the SDK";
+  EXPECT_TRUE(log.Contains("\"filter\":\"app_users\""));
 }
 
 }  // namespace
