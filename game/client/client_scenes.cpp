@@ -4,16 +4,41 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
+#include "game/shell/tutorial/tutorial.h"
+#include "game/shell/tutorial_link.h"
 #include "game/social/gifts/gifts_controller.h"
 #include "game/social/malls/malls_controller.h"
 #include "game/social/neighbors/neighbors_controller.h"
 #include "game/social/selectors/friend_selectors.h"
 #include "game/store/home_store.h"
+#include "game/store/store_game_object.h"
+#include "game/store/store_openers.h"
 
 namespace game::client {
 
+namespace {
+// The store screens the tutorial's steps act on, and the tutorial the store's screens reach.
+void InstallTutorialActions() {
+  shell::TutorialActions& actions = shell::TutorialActions::Get();
+  actions.set_edit_mode = [](bool on) {
+    if (auto* store = store::StoreGameObject::Instance()) store->SetEditMode(on);
+  };
+  store::StoreOpeners& openers = store::StoreOpeners::Get();
+  openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
+  openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };
+  openers.ShowStep = [](std::string_view step) { shell::TutorialLink::ShowStep(step); };
+}
+}  // namespace
+
 void AddPersistentScreens() {
   closet::AddCloset();
+  // After the closet, which it drives.
+  shell::AddTutorial();
+  InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
   social::AddFriendSelectors();
   social::AddGiftsPanel();
   social::AddNeighborsPanel();
@@ -28,6 +53,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 

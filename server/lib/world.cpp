@@ -8,6 +8,7 @@
 
 #include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_shows.h"
 #include "server/lib/seed_social.h"
 
 namespace server {
@@ -190,6 +191,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   stats.Tokens = 10;
   stats.Energy = 100;
   stats.DeliverySlots = 3;
+  if (new_players_skip_tutorial_ && with_neighbours) stats.MobileTutorialStep = 1;
   user->Floors = 1;
   user->FreeDailySpins = true;
   user->FiveDayGiftsData->Streak = 1;
@@ -325,6 +327,8 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
       FindUser(100000000001LL + a)->friends->push_back(relation);
     }
   }
+
+  SeedLookBooks(*this, base_time);
 
   if (malls.empty()) malls = {1, 2, 3};
   if (malls.size() > 3) malls.resize(3);
