@@ -47,6 +47,7 @@ class SocialScreenTest : public ::testing::Test {
     server::ServerOptions options;
     options.seed = 5;
     options.fast_password_hashing = true;
+    options.new_players_skip_tutorial = true;
     options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
     return options;
   }
