@@ -3,12 +3,12 @@
 // screen is not there yet, so no caller believes it opened.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "game/model/enums.h"
 
 namespace game::store {
@@ -28,12 +28,17 @@ struct StoreOpeners {
   Action OpenFashionShowLobby;
   Action OpenFashionShowJoin;
   Action OpenClearance;
-  // Store visits from the social panels: a mall of the catalogue, a neighbour's store (by id).
-  std::function<void(int64_t)> VisitMall;
-  std::function<void(int64_t)> VisitNeighbor;
+  Action OpenCollections;  // the "Collection" scene (side games)
+  Action OpenMysteryBoxes;  // the "MysteryBox" scene (side games)
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // Visits: a mall's store by its catalogue id, a neighbour's store by the neighbour's user id
+  // (filled here; the malls and neighbours panels call them).
+  std::function<void(int64_t mall_id)> VisitMall;
+  std::function<void(int64_t user_id)> VisitNeighbor;
+  // The slot machine over a mall store; filled by the slot machine's owner.
+  Action OpenSlotMachine;
   // The multiple friend selector: title, excluded friend ids, most selectable, close on send,
   // what runs with the chosen ids, what runs on closing.
   std::function<void(std::string title, std::vector<std::string> excluded, int32_t selectable_max,
@@ -44,6 +49,11 @@ struct StoreOpeners {
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;
   std::function<void(std::string_view step_object)> ShowStep;
+
+  // The tutorial's events, raised by the tutorial's owner: a step object was tapped (Change)
+  // or became active (Render), with its step number.
+  static engine::Event<int32_t>& TutorialChange();
+  static engine::Event<int32_t>& TutorialRender();
 
   // The registered openers; every unset one logs.
   static StoreOpeners& Get();
