@@ -14,6 +14,10 @@
 #include "game/social/calendar/calendar_controller.h"
 #include "game/social/clearance/clearance_popup.h"
 #include "game/social/elevator/floor_picker.h"
+#include "game/social/gifts/gifts_controller.h"
+#include "game/social/malls/malls_controller.h"
+#include "game/social/neighbors/neighbors_controller.h"
+#include "game/social/selectors/friend_selectors.h"
 #include "game/social/settings/app_settings.h"
 #include "game/store/home_store.h"
 #include "game/store/store_game_object.h"
@@ -61,6 +65,10 @@ void AddPersistentScreens() {
   social::InstallCalendar();
   social::InstallAppSettings();
   social::AddClearance();
+  social::AddFriendSelectors();
+  social::AddGiftsPanel();
+  social::AddNeighborsPanel();
+  social::AddMallsPanel();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {

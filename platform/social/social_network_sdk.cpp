@@ -81,6 +81,20 @@ void LocalSocialNetworkSdk::FeedShare(SocialFeedShare share, DialogCallback on_d
   if (on_done) on_done(config_.share_result);
 }
 
+void LocalSocialNetworkSdk::AppRequest(SocialAppRequest request, AppRequestCallback on_done) {
+  app_requests_.push_back(request);
+  std::optional<SocialAppRequestResult> result;
+  if (!config_.app_request_script.empty()) {
+    result = config_.app_request_script.front();
+    config_.app_request_script.erase(config_.app_request_script.begin());
+  } else {
+    result = SocialAppRequestResult{};
+    result->request_id = "local-request-" + std::to_string(++next_app_request_);
+    result->to = request.to.empty() ? config_.app_request_picks : request.to;
+  }
+  if (on_done) on_done(result ? &*result : nullptr);
+}
+
 void LocalSocialNetworkSdk::ShareLink(std::string link, DialogCallback on_done) {
   shared_links_.push_back(std::move(link));
   if (on_done) on_done(config_.share_result);

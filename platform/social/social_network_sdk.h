@@ -1,6 +1,7 @@
 // The social network's SDK as the game sees it, and a local stand-in for it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,25 @@ struct SocialFeedShare {
   std::string link_description{};
   std::string picture{};
   std::string media_source{};
+};
+
+// An app request: a message with data to friends, through the network's own dialog.
+struct SocialAppRequest {
+  std::string message{};
+  std::vector<std::string> to{};  // preset recipients; empty lets the player pick
+  std::optional<std::vector<std::string>> filters{};  // none, or e.g. {"app_users"}
+  std::vector<std::string> exclude_ids{};
+  std::optional<int32_t> max_recipients{};  // none differs from 0
+  std::string data{};
+  std::string title{};
+};
+
+// How the dialog ended: the request's id and the recipients the network confirmed.
+struct SocialAppRequestResult {
+  bool cancelled = false;
+  std::string error{};
+  std::string request_id{};
+  std::vector<std::string> to{};
 };
 
 class SocialNetworkSdk {
@@ -76,6 +96,13 @@ class SocialNetworkSdk {
     (void)link;
     Unavailable(on_done, "link share");
   }
+  // `on_done` gets the result, or none when the network gave no result at all.
+  using AppRequestCallback = std::function<void(const SocialAppRequestResult*)>;
+  virtual void AppRequest(SocialAppRequest request, AppRequestCallback on_done) {
+    (void)request;
+    SocialAppRequestResult result{.error = "app request is not available"};
+    if (on_done) on_done(&result);
+  }
 
   // The SDK of this run; none until the platform layer sets one.
   static SocialNetworkSdk* Current();
@@ -107,6 +134,10 @@ struct LocalSocialNetworkConfig {
   bool complete_login_at_once = true;
   // Shares answer at once with this result.
   SocialDialogResult share_result{};
+  // App requests answer at once: with the next scripted result (none = no result at all), else
+  // confirmed for the preset recipients, or for `app_request_picks` when none were preset.
+  std::vector<std::optional<SocialAppRequestResult>> app_request_script{};
+  std::vector<std::string> app_request_picks{};
 };
 
 class LocalSocialNetworkSdk : public SocialNetworkSdk {
@@ -127,6 +158,7 @@ class LocalSocialNetworkSdk : public SocialNetworkSdk {
   void LogOut() override;
   void FeedShare(SocialFeedShare share, DialogCallback on_done) override;
   void ShareLink(std::string link, DialogCallback on_done) override;
+  void AppRequest(SocialAppRequest request, AppRequestCallback on_done) override;
 
   // Test controls.
   void CompleteInit();
@@ -144,6 +176,7 @@ class LocalSocialNetworkSdk : public SocialNetworkSdk {
   }
   const std::vector<SocialFeedShare>& feed_shares() const { return feed_shares_; }
   const std::vector<std::string>& shared_links() const { return shared_links_; }
+  const std::vector<SocialAppRequest>& app_requests() const { return app_requests_; }
 
  private:
   LocalSocialNetworkConfig config_;
@@ -156,6 +189,8 @@ class LocalSocialNetworkSdk : public SocialNetworkSdk {
   std::vector<std::vector<std::string>> login_permissions_;
   std::vector<SocialFeedShare> feed_shares_;
   std::vector<std::string> shared_links_;
+  std::vector<SocialAppRequest> app_requests_;
+  size_t next_app_request_ = 0;
 };
 
 // Makes a stand-in the current SDK for its lifetime and restores the previous one after.

@@ -6,6 +6,7 @@
 #include "game/model/json.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
+#include "server/lib/seed_social.h"
 
 namespace server::handlers {
 
@@ -222,6 +223,10 @@ Response Game(Server& s, Request& r) {
   }
   model::JsonGame game = GameConfig();  // shares the fixed tables
   game.v2CatalogPath = s.catalogue_path();
+  FreeGiftLists gifts = FreeGifts(s.world());
+  game.currentGifts =
+      std::make_shared<model::List<int32_t>>(gifts.current.begin(), gifts.current.end());
+  game.returnGifts = std::make_shared<model::List<int32_t>>(gifts.back.begin(), gifts.back.end());
   const auto& malls = s.world().state().malls;
   if (!malls.empty()) game.slotMachineMallId = malls.front();
   return Ok(game::model::ToJson(game));

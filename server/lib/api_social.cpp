@@ -7,6 +7,7 @@
 #include "game/model/json_social.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
+#include "server/lib/seed_social.h"
 
 namespace server::handlers {
 
@@ -117,7 +118,9 @@ model::Shared<model::FbUser> GraphUser(Server& s, int64_t id) {
   fb->picture->data = std::make_shared<model::FbUserPicture>();
   fb->picture->data->width = 50;
   fb->picture->data->height = 50;
-  fb->picture->data->url = "/v15.0/" + std::to_string(id) + "/picture?type=normal";
+  // A public address, as the network's picture servers give: no token in it.
+  fb->picture->data->url = "http://127.0.0.1:" + std::to_string(s.port()) + "/v15.0/pictures/" +
+                           std::to_string(id) + ".png";
   return fb;
 }
 
@@ -143,11 +146,11 @@ Response SendFreeGift(Server& s, Request& r) {
     return BadRequest("bad gift");
   }
   // Free gifts cost nothing, so only the configuration's gifts may be sent.
-  const auto& game = GameConfig();
-  auto offered = [&](const model::List<int32_t>& gifts) {
+  FreeGiftLists free_gifts = FreeGifts(s.world());
+  auto offered = [&](const std::vector<int32_t>& gifts) {
     return std::find(gifts.begin(), gifts.end(), *item) != gifts.end();
   };
-  if (!offered(*game.currentGifts) && !offered(*game.returnGifts)) {
+  if (!offered(free_gifts.current) && !offered(free_gifts.back)) {
     return BadRequest("not a free gift");
   }
   auto& today = GiftsToday(s, user);
@@ -240,6 +243,16 @@ Response GraphApi(Server& s, Request& r) {
     return picture;
   }
   return NotFound();
+}
+
+Response GraphPicture(Server& s, Request& r) {
+  std::string name = r.captures["picture"];
+  if (name.size() < 5 || name.substr(name.size() - 4) != ".png") return NotFound();
+  auto id = ParseId(name.substr(0, name.size() - 4));
+  if (!id || !s.world().FindUser(*id)) return NotFound();
+  Response picture = Ok(ProfilePicture(*id));
+  picture.content_type = "image/png";
+  return picture;
 }
 
 Response AppRequest(Server& s, Request& r) {

@@ -77,6 +77,7 @@ Response ActionGifts(Server& s, Request& r);
 Response ActionGift(Server& s, Request& r);
 Response ActionRelations(Server& s, Request& r);
 Response GraphApi(Server& s, Request& r);
+Response GraphPicture(Server& s, Request& r);
 Response AppRequest(Server& s, Request& r);
 Response FriendsWithItem(Server& s, Request& r);
 Response GiveItemFromCloset(Server& s, Request& r);

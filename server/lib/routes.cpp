@@ -111,6 +111,7 @@ const std::vector<Server::Route>& Routes() {
        h::ActionGift},
       {"UserActionRelations", "POST", "/api/v1/user/{userId}/relations/{friendId}", Access::kPlayer,
        h::ActionRelations},
+      {"GraphPicture", "GET", "/v15.0/pictures/{picture}", Access::kPublic, h::GraphPicture},
       {"Graph", "GET", "/v15.0/{a}", Access::kGraph, h::GraphApi},
       {"Graph", "GET", "/v15.0/{a}/{b}", Access::kGraph, h::GraphApi},
       {"FacebookAppRequest", "POST", "/api/v1/facebook/{userId}/apprequest", Access::kPlayer,

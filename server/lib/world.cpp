@@ -11,6 +11,7 @@
 #include "server/lib/seed_games_collections.h"
 #include "server/lib/seed_home.h"
 #include "server/lib/seed_shows.h"
+#include "server/lib/seed_social.h"
 
 namespace server {
 
@@ -226,6 +227,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   state_.players[user_id].last_sale_time = now_unix;
   FurnishStartingFloor(AddStore(user_id, 1));
   SeedHomePanels(*user);
+  if (with_neighbours) SeedSocial(*this, *user, seeded_neighbours_, now_unix);
   return *user;
 }
 
@@ -317,6 +319,7 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
     fill_store(*FindStore(id, 1), 2 + n % 2);
   }
   for (int n = 0; n < neighbours; ++n) seeded_neighbours_.push_back(100000000001LL + n);
+  SeedSocialPeople(*this, base_time);
   // Neighbours know each other.
   for (int a = 0; a < neighbours; ++a) {
     for (int b = 0; b < neighbours; ++b) {

@@ -540,7 +540,11 @@ TEST_F(HostileEconomyTest, FreeGiftsAreTheConfigurationsAndGoOnlyToRelations) {
            {{"giftType", "FR"}, {"invitees", neighbour + "," + std::to_string(stranger.user_id)}});
   ASSERT_TRUE(sent && sent->status == 200);
   EXPECT_EQ(Json(sent->body)["data"].Size(), 1u);
-  EXPECT_TRUE(ReadUser(stranger)->ReceivedGifts->empty());
+  // The stranger has only the gifts a new player finds waiting, none from this sender.
+  auto read = ReadUser(stranger);
+  for (const auto& gift : *read->ReceivedGifts) {
+    EXPECT_NE(gift->SenderId, guest_.user_id) << "a gift reached a player who is not a relation";
+  }
 }
 
 TEST_F(HostileEconomyTest, MakeupIsWornOnlyWhenOwnedOrFree) {

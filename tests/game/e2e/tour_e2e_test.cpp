@@ -536,8 +536,11 @@ TEST_F(TourEndToEndTest, ShowsGiftsFriendsAndAccount) {
   ASSERT_NO_FATAL_FAILURE(Refresh());
   ExpectCountersAgree("claiming a prize");
 
-  // A free gift sent to a friend; two received, one accepted and the rest ignored.
+  // A free gift sent to a friend; two received, one accepted and the rest ignored. The gifts the
+  // world seeds for new players go first, so the counts below are this test's own.
   server_.WithWorld([&](server::World& world) {
+    world.FindUser(me_.user_id)->ReceivedGifts->clear();
+    world.FindUser(friend_guest.user_id)->ReceivedGifts->clear();
     auto me_as_friend = std::make_shared<model::JsonFriend>();
     me_as_friend->id = std::to_string(me_.user_id);
     me_as_friend->type = "Friend";
