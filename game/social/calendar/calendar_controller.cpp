@@ -165,7 +165,7 @@ void DayCell::DrawAsCollected() {
 }
 
 void DayCell::OnClick() {
-  PlayClick();
+  PlayPanelClick();
   if (!FiveDayReward) return;
   model::FiveDayGiftsData* data = FiveDays();
   shell::GameManager* manager = shell::GameManager::Instance();
@@ -241,7 +241,7 @@ engine::Routine BannerCell::FadeIn() {
 }
 
 void BannerCell::OnClick() {
-  PlayClick();
+  PlayPanelClick();
   if (_dailyStory) Act(*_dailyStory);
 }
 
@@ -344,7 +344,7 @@ std::vector<DayCell*> CalendarController::day_cells() const {
 }
 
 void CalendarController::ClaimAll() {
-  PlayClick();
+  PlayPanelClick();
   _daysToClaim.clear();
   model::FiveDayGiftsData* data = FiveDays();
   shell::GameManager* manager = shell::GameManager::Instance();

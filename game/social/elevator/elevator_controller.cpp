@@ -90,7 +90,7 @@ void ElevatorController::OnDisable() {
 }
 
 void ElevatorController::OnExpandButtonClick() {
-  PlayClick();
+  PlayPanelClick();
   if (IsActive || IsAnimating) return;
   IsActive = true;
   IsAnimating = true;
@@ -98,7 +98,7 @@ void ElevatorController::OnExpandButtonClick() {
 }
 
 void ElevatorController::OnCloseButtonClick() {
-  PlayClick();
+  PlayPanelClick();
   if (!IsActive || IsAnimating) return;
   IsActive = false;
   IsAnimating = true;
@@ -126,7 +126,7 @@ void ElevatorController::OnClosingFinished() {
 }
 
 void ElevatorController::OnFloorButtonClick(int32_t floor) {
-  PlayClick();
+  PlayPanelClick();
   net::Auth::SetStoreFloor(floor);
 }
 

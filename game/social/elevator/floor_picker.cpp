@@ -183,7 +183,7 @@ void FloorButton::Render(int32_t floorNumber, std::optional<std::string> buttonT
 }
 
 void FloorButton::OnActionButtonClick(int32_t floorNumber) {
-  PlayClick();
+  PlayPanelClick();
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!manager) return;
   if (net::Auth::StoreFloor() == floorNumber) {

@@ -43,7 +43,7 @@ void PanelListeners::Add(engine::Button* button, std::function<void()> action) {
 void PanelListeners::AddClose(engine::Button* close, engine::Button* blocker,
                               std::function<void()> close_panel) {
   Add(close, [close_panel] {
-    PlayClick();
+    PlayPanelClick();
     close_panel();
   });
   Add(blocker, close_panel);
@@ -54,7 +54,7 @@ void PanelListeners::RemoveAll() {
   listeners_.clear();
 }
 
-void PlayClick() {
+void PlayPanelClick() {
   if (auto* sound = shell::SoundManager::Instance()) sound->PlayClickSound();
 }
 

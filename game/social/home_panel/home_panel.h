@@ -55,7 +55,7 @@ void OpenHomePanel(Panel* (*build)(engine::Transform* canvas), std::string_view 
 }
 
 // Plays the click of the close button.
-void PlayClick();
+void PlayPanelClick();
 // The one-line message, through the home screen's registered shower.
 void Message(std::string_view text, model::SystemMessageType type);
 // The loading overlay with an empty text, and its end; nothing without the run-long object.

@@ -123,7 +123,7 @@ void AppSettings::OnEnable() {
   add(requestGameDataButton.get(), [this] { OnRequestDataClick("game"); });
   add(deleteAccountButton.get(), [this] { OnDeleteAccountClick(); });
   add(logOutButton.get(), [] {
-    PlayClick();
+    PlayPanelClick();
     if (auto* manager = shell::GameManager::Instance()) manager->LogOut();
   });
   add(iOSRestorePurchasesButton.get(), [] {
@@ -163,7 +163,7 @@ bool AppSettings::IsOn(const engine::Button* button) const {
 }
 
 void AppSettings::OnSoundClick() {
-  PlayClick();
+  PlayPanelClick();
   if (IsOn(soundButton.get())) {
     TurnOff(soundButton.get(), "Off");
     shell::SoundManager::SetSoundOn(false);
@@ -174,7 +174,7 @@ void AppSettings::OnSoundClick() {
 }
 
 void AppSettings::OnMusicClick() {
-  PlayClick();
+  PlayPanelClick();
   if (IsOn(musicButton.get())) {
     TurnOff(musicButton.get(), "Off");
     shell::SoundManager::SetMusicOn(false);
@@ -185,7 +185,7 @@ void AppSettings::OnMusicClick() {
 }
 
 void AppSettings::OnPersonalizedAdsClick() {
-  PlayClick();
+  PlayPanelClick();
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!manager) return;
   StartOverlay();
@@ -211,12 +211,12 @@ void AppSettings::OnPersonalizedAdsClick() {
 }
 
 void AppSettings::OpenPage(const std::string& address) {
-  PlayClick();
+  PlayPanelClick();
   platform::Browser::Current().OpenUrl(address);
 }
 
 void AppSettings::OnRequestDataClick(std::string type) {
-  PlayClick();
+  PlayPanelClick();
   StartOverlay();
   auto success = [](const std::string& data_url) {
     StopOverlay();
@@ -238,7 +238,7 @@ void AppSettings::OnRequestDataClick(std::string type) {
 }
 
 void AppSettings::OnDeleteAccountClick() {
-  PlayClick();
+  PlayPanelClick();
   shell::ModalWindowManager* dialogs = shell::ModalWindowManager::Instance();
   if (!dialogs) return;
   engine::Ref<AppSettings> self(this);
