@@ -16,11 +16,18 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/texture.h"
 #include "engine/http/curl_transport.h"
 #include "engine/http/http_client.h"
+#include "engine/input/input_events.h"
 #include "engine/input/screen.h"
+#include "engine/io/file_util.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
+#include "game/closet/closet_snapshot.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
@@ -29,11 +36,13 @@
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "platform/share/share_sheet.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
 #include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/stand_in_client.h"
+#include "tests/support/temp_folder.h"
 
 namespace game::closet {
 namespace {
@@ -344,6 +353,202 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   player_.Screenshot("closet_fashion_show_entrance");
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
   ASSERT_NE(entered, nullptr);
+  closet->Close();
+}
+
+// Typed as the keyboard would: the text, then Enter.
+void TypeAndEnter(tests::ScriptedPlayer& player, const std::string& text) {
+  engine::PushInputEvent(engine::InputEvent::Text(text));
+  player.Step(1);
+  engine::PushInputEvent(engine::InputEvent::KeyDown(engine::Key::kEnter));
+  engine::PushInputEvent(engine::InputEvent::KeyUp(engine::Key::kEnter));
+  player.Step(2);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  auto* manager = shell::GameManager::Instance();
+  auto catalogue = manager->CatalogueController();
+  std::vector<int32_t> dresses = catalogue->GetIdsByCategory(506);
+  ASSERT_GE(dresses.size(), 2u);
+  // Two dresses with names that tell them apart.
+  int32_t first = dresses[0], second = 0;
+  std::string first_name = Lower(catalogue->GetItem(first)->Name.value_or(""));
+  for (int32_t id : dresses) {
+    std::string name = Lower(catalogue->GetItem(id)->Name.value_or(""));
+    if (id != first && name.find(first_name) == std::string::npos) second = id;
+  }
+  ASSERT_FALSE(first_name.empty());
+  ASSERT_NE(second, 0);
+  int64_t user_id = net::Auth::UserId();
+  server_.WithWorld([&](server::World& world) {
+    world.FindUser(user_id)->Wardrobe->Closet->push_back(first);
+    world.FindUser(user_id)->Wardrobe->Closet->push_back(second);
+    world.FindUser(user_id)->Stats->Credit += 500;
+    world.FindUser(user_id)->Stats->Coins += 5000;
+    return 0;
+  });
+  bool refreshed = false;
+  manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
+  ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
+  ClosetController* closet = ClosetController::Instance();
+  auto listed = [&](int32_t id) {
+    const auto& shown = closet->items_shown();
+    return std::find(shown.begin(), shown.end(), id) != shown.end();
+  };
+  ASSERT_TRUE(listed(first) && listed(second));
+
+  // Search: the first dress's name in capitals finds it alone; emptying the field lists all.
+  std::string term = first_name;
+  for (char& c : term) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
+  TypeAndEnter(player_, term);
+  EXPECT_TRUE(listed(first));
+  EXPECT_FALSE(listed(second)) << "the search keeps only matching names";
+  player_.Step(4);
+  player_.Screenshot("closet_search");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(first)));
+  player_.Step(2);
+  EXPECT_FALSE(listed(second)) << "trying an item on keeps the search result";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
+  for (size_t i = 0; i < term.size(); ++i) {
+    engine::PushInputEvent(engine::InputEvent::KeyDown(engine::Key::kBackspace));
+    engine::PushInputEvent(engine::InputEvent::KeyUp(engine::Key::kBackspace));
+    player_.Step(1);
+  }
+  player_.Step(2);
+  EXPECT_TRUE(listed(first) && listed(second)) << "an emptied search lists everything";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
+  TypeAndEnter(player_, "no such dress anywhere");
+  EXPECT_TRUE(closet->items_shown().empty());
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  player_.Step(2);
+  EXPECT_EQ(closet->searchInputField->text(), "") << "a category change clears the search";
+
+  // Expanding: three to a row across a wider panel, and back.
+  auto width = [&] {
+    return closet->itemsPanel->GetComponent<engine::RectTransform>()->size_delta().x;
+  };
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/Expand2Button"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ExpandButton"));
+  player_.Step(2);
+  EXPECT_TRUE(closet->menu_expanded());
+  EXPECT_GT(width(), 460);
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/Items/ExpandButton"), ">");
+  EXPECT_TRUE(listed(first) && listed(second));
+  player_.Step(4);
+  player_.Screenshot("closet_expanded");
+  // The character menu's skins have no expand arrow: the panel folds back.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"));
+  player_.Step(2);
+  EXPECT_FALSE(closet->menu_expanded());
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  player_.Step(2);
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/Items/Expand2Button")) << "hair widens too";
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
+
+  // Makeup: a lipstick bought joins the owned colours; tried, it greys the action button until
+  // applied; applying it reaches the server and becomes the recorded state.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/MakeupCategoryButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 1606"));
+  player_.Step(2);
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/Colors"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/WashOffButton"));
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/WashOffMakeupButton"));
+  int32_t version = 0;
+  for (const auto& choice : closet->color_pickers()) {
+    if (version == 0 && choice.Cost > 0 &&
+        CheckMakeupPurchase(1606, choice.Version, *manager->Game(), *manager->User()->Stats) ==
+            BuyCheck::kSend)
+      version = choice.Version;
+  }
+  ASSERT_NE(version, 0) << "a lipstick the player can pay for";
+  std::string v = std::to_string(version);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + v));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  auto owned = [&] {
+    for (const auto& choice : closet->owned_colors())
+      if (choice.Version == version) return true;
+    return false;
+  };
+  ASSERT_TRUE(player_.StepUntil(owned, 600, "the bought lipstick among the owned colours"));
+  player_.Step(40);
+  EXPECT_EQ(closet->dressingController->GetLipsVersion(), 1) << "the unapplied colour came off";
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).rfind(" x1"),
+            player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).size() - 3);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ColorCell " + v));
+  player_.Step(2);
+  EXPECT_FALSE(closet->action_usable()) << "an owned colour tried but not applied";
+  EXPECT_EQ(closet->dressingController->GetLipsVersion(), version);
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Colors/ApplyCell " + v));
+  player_.Screenshot("closet_makeup_owned");
+  int applied_events = 0;
+  auto token = manager->AfterAvatarMakeupApplied.Subscribe([&](int32_t category, int64_t applied) {
+    if (category == 1606 && applied == version) ++applied_events;
+  });
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ApplyCell " + v));
+  auto server_lips = [&] {
+    return server_.WithWorld([&](server::World& world) -> int64_t {
+      const auto* entry = world.FindUser(user_id)->Avatar->Makeup->get("101");
+      return entry && *entry && (*entry)->get("version") ? *(*entry)->get("version") : -1;
+    });
+  };
+  ASSERT_TRUE(player_.StepUntil([&] { return server_lips() == version; }, 600,
+                                "the applied lipstick on the server"));
+  ASSERT_TRUE(player_.StepUntil([&] { return closet->action_usable(); }, 600, "the re-read"));
+  player_.Step(40);
+  EXPECT_EQ(applied_events, 1);
+  manager->AfterAvatarMakeupApplied.Unsubscribe(token);
+  // Wash-off takes the lipstick off the avatar.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/WashOffMakeupButton"));
+  player_.Step(2);
+  EXPECT_EQ(closet->dressingController->GetLipsVersion(), 1);
+
+  // The snapshot: written to the user's own folder and handed to the share sheet.
+  test_support::TempFolder temp;
+  SetSnapshotRoot(temp.path());
+  platform::LocalShareSheet sheet;
+  platform::ScopedShareSheet sheet_scope(&sheet);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ShareButton"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButton")) << "hidden until the sheet opened";
+  ASSERT_TRUE(player_.StepUntil([&] { return sheet.shares().size() == 1; }, 60, "the share"));
+  player_.Step(1);
+  EXPECT_TRUE(player_.IsShown("ClosetCanvas/ShareButton"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButtonSpinner"));
+  const platform::ShareRequest& shared = sheet.shares().front();
+  EXPECT_EQ(shared.subject, "Subject goes here");
+  EXPECT_EQ(shared.text, "Quillora!");
+  EXPECT_EQ(shared.file.filename(), "shared-img.png");
+  EXPECT_EQ(shared.file.parent_path().parent_path(), temp.path());
+  auto perms = std::filesystem::status(shared.file).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto folder_perms = std::filesystem::status(shared.file.parent_path()).permissions();
+  EXPECT_EQ(folder_perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  auto bytes = engine::ReadFileToString(shared.file);
+  ASSERT_TRUE(bytes);
+  int w = 0, h = 0;
+  EXPECT_TRUE(engine::ReadImageSize(
+      std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), &w, &h));
+  EXPECT_GT(w, 0);
+  player_.Screenshot("closet_snapshot");
+  SetSnapshotRoot({});
   closet->Close();
 }
 
