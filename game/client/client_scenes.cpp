@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/closet/closet_test_scenes.h"
 #include "game/store/home_store.h"
 
 namespace game::client {
@@ -18,6 +19,7 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  closet::RegisterClosetTestScenes(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 

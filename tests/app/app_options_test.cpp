@@ -99,6 +99,15 @@ TEST(AppOptionsTest, DataDirHoldsEveryFolderElseTheXdgOnesAreUsed) {
   EXPECT_EQ(xdg.cache, "/home/p/.cache/quillora");
 }
 
+TEST(AppOptionsTest, SceneNamesADeveloperTestScene) {
+  for (const char* name : {"DressingRoom", "Debug"}) {
+    ParseResult parsed = ParseArgs({"--scene", name});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.scene, name);
+  }
+  EXPECT_EQ(ParseArgs({}).options.scene, "");
+}
+
 TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
   const std::vector<std::string> bad[] = {
       {"--server", "127.0.0.1:8420"},       // no scheme
@@ -108,6 +117,8 @@ TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
       {"--launch-url"},
       {"--frames", "-3"},
       {"--speed", "2"},
+      {"--scene", "Home"},  // only the developer test scenes
+      {"--scene"},
   };
   for (const auto& args : bad) {
     ParseResult parsed = ParseArgs(args);

@@ -14,6 +14,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
@@ -28,6 +29,7 @@
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
 #include "game/closet/closet_snapshot.h"
+#include "game/closet/closet_test_scenes.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
@@ -93,9 +95,12 @@ class ClosetScreenTest : public ::testing::Test {
     options.catalogue_cache_folder =
         model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
     options.add_persistent_screens = [] { AddCloset(); };
+    options.starting_scene = StartingScene();
+    RegisterClosetTestScenes(engine_.scenes());
     shell::RegisterShellScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
   }
+  virtual std::string StartingScene() const { return ""; }
   void TearDown() override {
     // The picture bundles go now, while the engine's own tables are still there.
     if (auto* manager = shell::GameManager::Instance()) {
@@ -550,6 +555,50 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   player_.Screenshot("closet_snapshot");
   SetSnapshotRoot({});
   closet->Close();
+}
+
+class DressingRoomSceneTest : public ClosetScreenTest {
+ protected:
+  std::string StartingScene() const override { return "DressingRoom"; }
+};
+
+TEST_F(DressingRoomSceneTest, TheClosetOpensOnTheFixedPlayerAndTheDebugSceneLoadsOnlyACatalogue) {
+  engine::LogCapture log;
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return ClosetController::Instance() && ClosetController::Instance()->is_open(); }, 3000,
+      "the dressing room's closet"))
+      << [&] {
+           std::string lines;
+           for (const auto& entry : log.entries())
+             if (entry.level != engine::LogLevel::kLog) lines += entry.message + "\n";
+           return lines;
+         }();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "done opening closet"));
+  ClosetController* closet = ClosetController::Instance();
+  auto* manager = shell::GameManager::Instance();
+  EXPECT_EQ(*manager->User()->Avatar->Items, (std::vector<int32_t>{60149, 60150}));
+  EXPECT_EQ(manager->User()->Wardrobe->Closet->size(), 10u);
+  EXPECT_EQ(closet->behaviour(), ClosetController::ClosetControllerBehaviour::UserCloset);
+  const auto* lips = manager->User()->Avatar->Makeup->get("101");
+  ASSERT_TRUE(lips && *lips);
+  ASSERT_NE((*lips)->get("version"), nullptr);
+  EXPECT_EQ(*(*lips)->get("version"), 3) << "the avatar's makeup in the stored form";
+  EXPECT_FALSE(manager->User()->Wardrobe->Makeup->ItemMakeup->empty());
+  // Its own catalogue, the stand-in's.
+  EXPECT_FALSE(manager->CatalogueController()->GetIdsByCategory(506).empty());
+  player_.Step(8);
+  player_.Screenshot("dressing_room_scene");
+  closet->dressingController->OnItemDragged(60149, 7, 0.5f, 0.25f);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "moving item: 60149"));
+
+  // The debug scene's fixed path is not served here: the catalogue in use stays.
+  closet->Close();
+  auto before = manager->CatalogueController();
+  engine_.scenes().LoadSceneAsync("Debug");
+  ASSERT_TRUE(player_.StepUntilShown("DebugCanvas", 120));
+  player_.Step(60);
+  EXPECT_EQ(manager->CatalogueController(), before);
+  player_.Screenshot("debug_scene");
 }
 
 }  // namespace
