@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/instantiate_avatar.h"
+#include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_snapshot.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
@@ -45,6 +46,7 @@ constexpr float kItemsWidth = 460;
 constexpr float kItemsWidthExpanded = 1000;
 constexpr int kColoursShown = 5;
 constexpr engine::Vector3 kStage{20000, 0, 0};
+constexpr float kAvatarRestY = (kAvatarMinY + kAvatarMaxY) / 2;
 
 void StopOverlay() {
   auto* manager = shell::GameManager::Instance();
@@ -168,6 +170,7 @@ void ClosetController::InitAvatar() {
                   : std::make_shared<model::UserAvatar>();
     dressingController->DressAll(avatar);
   }
+  if (avatarCameraZoom) avatarCameraZoom->ResetView();
   ResetDressingUpState();
   _selectedType = MenuType::ItemAssets;  // so the next line always switches
   ActiveType(MenuType::Clothes);
@@ -985,12 +988,23 @@ ClosetController* AddCloset() {
   camera->SetOrthographic(true);
   camera->SetOrthographicSize(340);
   camera->SetBackgroundColor(engine::Color::FromBytes(236, 232, 244, 255));
-  camera->game_object().transform().SetLocalPosition({0, 48, -10});
+  // The avatar stands at the middle of its vertical drag's range, the camera framing it.
+  camera->game_object().transform().SetLocalPosition({0, kAvatarRestY + 48, -10});
   camera->SetTargetTexture(closet->avatarTexture);
   closet->avatarCamera = camera;
   avatar::AvatarOptions options;
   options.name = "ClosetAvatar";
   closet->dressingController = avatar::InstantiateAvatar(&stage->transform(), options);
+  engine::Transform& body = closet->dressingController->game_object().transform();
+  body.SetLocalPosition({0, kAvatarRestY, 0});
+  auto* avatar_zoom = closet->dressingController->game_object().AddComponent<AvatarZoom>();
+  closet->dressingController->avatarZoom = avatar_zoom;
+  auto* view_input = closet->avatarView->game_object().AddComponent<AvatarCameraZoom>();
+  view_input->camera = camera;
+  view_input->avatar = &body;
+  view_input->avatarZoom = avatar_zoom;
+  closet->avatarCameraZoom = view_input;
+  view_input->ResetView();  // records where they rest
   closet->stage = stage;
   stage->SetActive(false);
   closet->window->SetActive(false);

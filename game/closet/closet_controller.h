@@ -28,6 +28,8 @@ class Transform;
 
 namespace game::closet {
 
+class AvatarCameraZoom;
+
 using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
 
 class ClosetController : public engine::Component {
@@ -70,6 +72,7 @@ class ClosetController : public engine::Component {
   engine::GameObject* shareButtonSpinner = nullptr;
   engine::Camera* avatarCamera = nullptr;
   engine::Image* avatarView = nullptr;
+  AvatarCameraZoom* avatarCameraZoom = nullptr;
   avatar::DressingController* dressingController = nullptr;
   // The closet's avatar with its camera, and the picture that camera draws.
   engine::GameObject* stage = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
 #include "engine/http/curl_transport.h"
@@ -23,9 +24,12 @@
 #include "engine/input/input_events.h"
 #include "engine/input/screen.h"
 #include "engine/io/file_util.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
 #include "game/closet/closet_snapshot.h"
@@ -554,6 +558,78 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   EXPECT_GT(w, 0);
   player_.Screenshot("closet_snapshot");
   SetSnapshotRoot({});
+  closet->Close();
+}
+
+// A mouse press at `from`, moved by `by` over a few frames, released.
+void MouseDrag(tests::ScriptedPlayer& player, engine::Vector2 from, engine::Vector2 by) {
+  using engine::InputEvent;
+  engine::PushInputEvent(InputEvent::PointerMove(engine::kMousePointerId, from));
+  player.Step(1);
+  engine::PushInputEvent(InputEvent::PointerDown(engine::kMousePointerId, from));
+  player.Step(1);
+  for (int i = 1; i <= 8; ++i) {
+    engine::PushInputEvent(
+        InputEvent::PointerMove(engine::kMousePointerId, from + by * (static_cast<float>(i) / 8)));
+    player.Step(1);
+  }
+  engine::PushInputEvent(InputEvent::PointerUp(engine::kMousePointerId, from + by));
+  player.Step(2);
+}
+
+TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
+  ClosetController* closet = ClosetController::Instance();
+  AvatarCameraZoom* view = closet->avatarCameraZoom;
+  ASSERT_NE(view, nullptr);
+  engine::Canvas::ForceUpdateCanvases();
+  engine::Rect drawn = DrawnRect(closet->avatarView->rect_transform()->WorldRect(), 480, 800);
+  engine::Vector2 middle{drawn.x + drawn.width / 2, drawn.y + drawn.height / 2};
+
+  // The wheel over the picture: in narrows the view, out widens it, never to the limits.
+  EXPECT_FLOAT_EQ(view->field_of_view(), 125);
+  float size = closet->avatarCamera->orthographic_size();
+  engine::PushInputEvent(engine::InputEvent::PointerMove(engine::kMousePointerId, middle));
+  player_.Step(1);
+  for (int i = 0; i < 3; ++i) {
+    engine::PushInputEvent(engine::InputEvent::Wheel({0, 1}));
+    player_.Step(1);
+  }
+  EXPECT_FLOAT_EQ(view->field_of_view(), 122);
+  EXPECT_LT(closet->avatarCamera->orthographic_size(), size) << "zoomed in";
+  for (int i = 0; i < 6; ++i) {
+    engine::PushInputEvent(engine::InputEvent::Wheel({0, -1}));
+    player_.Step(1);
+  }
+  EXPECT_FLOAT_EQ(view->field_of_view(), 124);
+  player_.Screenshot("closet_zoom");
+
+  // A drag on the avatar lifts it, no higher than its bound; the camera stays.
+  engine::Transform& body = closet->dressingController->game_object().transform();
+  float rest = body.local_position().y;
+  engine::Vector3 camera_at = closet->avatarCamera->game_object().transform().position();
+  MouseDrag(player_, middle, {0, 20});
+  EXPECT_GT(body.local_position().y, rest);
+  MouseDrag(player_, middle, {0, 300});
+  EXPECT_FLOAT_EQ(body.local_position().y, kAvatarMaxY);
+  EXPECT_EQ(closet->avatarCamera->game_object().transform().position().y, camera_at.y);
+
+  // A drag beside the avatar pans the camera against the pointer, on the avatar's plane.
+  engine::Vector2 beside{drawn.x + 8, drawn.y + drawn.height - 8};
+  MouseDrag(player_, beside, {0, -40});
+  engine::Vector3 panned = closet->avatarCamera->game_object().transform().position();
+  EXPECT_GT(panned.y, camera_at.y) << "the picture follows the pointer down";
+  EXPECT_FLOAT_EQ(panned.z, camera_at.z);
+  player_.Step(2);
+  player_.Screenshot("closet_zoom_panned");
+  closet->Close();
+  closet->OpenOwnCloset(nullptr);
+  EXPECT_FLOAT_EQ(view->field_of_view(), 125) << "each opening starts from the whole avatar";
+  EXPECT_EQ(closet->avatarCamera->game_object().transform().position().y, camera_at.y);
+  EXPECT_FLOAT_EQ(body.local_position().y, rest);
   closet->Close();
 }
 
