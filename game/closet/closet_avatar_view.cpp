@@ -8,8 +8,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/gfx/camera.h"
+#include "engine/gfx/geometry.h"
+#include "engine/input/collider.h"
 #include "engine/input/pointer_event_data.h"
 #include "engine/ui/rect_transform.h"
+#include "game/avatar/avatar_draggable_asset.h"
 
 namespace game::closet {
 namespace {
@@ -129,6 +132,22 @@ void AvatarCameraZoom::OnPointerDown(engine::PointerEventData& data) {
   camera_at_press_ = camera->game_object().transform().position();
   engine::Vector3 hit = WorldAt(data.position);
   dragging_avatar_ = false;
+  dragging_part_ = nullptr;
+  // A part being adjusted takes the press before the avatar does.
+  if (avatar) {
+    engine::Ray ray{{hit.x, hit.y, camera_at_press_.z}, {0, 0, 1}};
+    for (auto* part :
+         avatar->game_object().GetComponentsInChildren<avatar::AvatarDraggableAsset>()) {
+      auto* box = part->game_object().GetComponent<engine::BoxCollider2D>();
+      float distance = 0;
+      engine::Vector3 point;
+      if (box && box->Intersect(ray, &distance, &point)) {
+        dragging_part_ = part;
+        part->BeginDragAt(hit);
+        return;
+      }
+    }
+  }
   if (avatar && avatarZoom && avatarZoom->enabled()) {
     engine::Vector3 at = avatar->position();
     dragging_avatar_ = std::fabs(hit.x - at.x) <= kAvatarHalfWidth &&
@@ -146,6 +165,10 @@ void AvatarCameraZoom::OnDrag(engine::PointerEventData& data) {
   engine::Log("On mouse Drag");
   if (!camera) return;
   engine::Vector3 hit = WorldAt(data.position);
+  if (dragging_part_) {
+    dragging_part_->DragTo(hit);
+    return;
+  }
   if (dragging_avatar_) {
     engine::Transform* parent = avatar->parent();
     avatarZoom->Drag(parent ? parent->InverseTransformPoint(hit) : hit);

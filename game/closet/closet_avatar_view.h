@@ -13,6 +13,10 @@ class RectTransform;
 class Transform;
 }  // namespace engine
 
+namespace game::avatar {
+class AvatarDraggableAsset;
+}
+
 namespace game::closet {
 
 inline constexpr float kMinFov = 75;
@@ -77,6 +81,7 @@ class AvatarCameraZoom : public engine::Component,
 
  private:
   bool dragging_avatar_ = false;
+  avatar::AvatarDraggableAsset* dragging_part_ = nullptr;
   engine::Vector3 camera_at_press_;
   engine::Vector3 _offset;
   float base_size_ = 0;

@@ -17,6 +17,7 @@
 #include "engine/ui/selectable.h"
 #include "game/avatar/instantiate_avatar.h"
 #include "game/closet/closet_avatar_view.h"
+#include "game/closet/closet_item_assets.h"
 #include "game/closet/closet_snapshot.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
@@ -171,6 +172,14 @@ void ClosetController::InitAvatar() {
     dressingController->DressAll(avatar);
   }
   if (avatarCameraZoom) avatarCameraZoom->ResetView();
+  // The staff tool: only with the tool's token configured, only for the game's administrators.
+  bool admin = false;
+  if (manager && !net::Settings::Config().item_tool_access_token.empty()) {
+    std::string id = std::to_string(manager->User()->Info->user_id);
+    for (const std::string& each : *manager->Game()->admins) admin = admin || each == id;
+    if (admin) engine::Log("enabling asset editing option for admin: " + id);
+  }
+  Show(itemAssetsCategoryButton, admin);
   ResetDressingUpState();
   _selectedType = MenuType::ItemAssets;  // so the next line always switches
   ActiveType(MenuType::Clothes);
@@ -214,6 +223,17 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
   Show(colorPickersPanel, false);
   Show(colorsPanel, false);
   Show(buyButton, false);
+  Show(closetItemAssets ? &closetItemAssets->game_object() : nullptr, false);
+  if (type == MenuType::ItemAssets) {
+    items_shown_.clear();
+    ShowItemsPanel(false);
+    Show(searchPanel, false);
+    if (closetItemAssets) {
+      closetItemAssets->SetData(dressingController);
+      Show(&closetItemAssets->game_object(), true);
+    }
+    return;
+  }
   if (type == MenuType::Makeup) {
     if (dressingController) {
       auto worn = category == kEyeshadowCategory ? dressingController->GetEyes()
@@ -852,17 +872,22 @@ ClosetController* AddCloset() {
   const MenuButton buttons[] = {{"ClothesCategoryButton", "Clothes", MenuType::Clothes},
                                 {"JewelryCategoryButton", "Jewelry", MenuType::Jewelry},
                                 {"CharacterCategoryButton", "Character", MenuType::Character},
-                                {"MakeupCategoryButton", "Makeup", MenuType::Makeup}};
+                                {"MakeupCategoryButton", "Makeup", MenuType::Makeup},
+                                {"ItemAssetsCategoryButton", "Assets", MenuType::ItemAssets}};
   float y = -10;
   for (const MenuButton& each : buttons) {
     engine::Button* button =
         shell::ui::CaptionedButton(&menus->transform(), each.name, each.caption,
-                                   shell::ui::SecondaryButton(), Anchor::kTop, {0, y}, {180, 60});
+                                   shell::ui::SecondaryButton(), Anchor::kTop, {0, y}, {180, 54});
     MenuType type = each.type;
     button->on_click().AddListener([closet, type] { closet->OnTypeButtonClick(type); });
     if (type == MenuType::Character) closet->characterCategoryButton = &button->game_object();
     if (type == MenuType::Makeup) closet->makeupCategoryButton = &button->game_object();
-    y -= 72;
+    if (type == MenuType::ItemAssets) {
+      closet->itemAssetsCategoryButton = &button->game_object();
+      button->game_object().SetActive(false);
+    }
+    y -= 62;
   }
   engine::Image* categories =
       shell::ui::Panel(top, "Categories", Theme::Panel(), Anchor::kTopLeft, {232, -16}, {556, 216});
@@ -929,6 +954,8 @@ ClosetController* AddCloset() {
   engine::Button* expand2 = arrow("Expand2Button");
   closet->expand2Button = &expand2->game_object();
   closet->expand2ButtonArrowImage = shell::ui::CaptionOf(*expand2);
+
+  closet->closetItemAssets = BuildClosetItemAssets(top);
 
   // The owned makeup colours take the items' place in the makeup menu.
   engine::Image* colors =

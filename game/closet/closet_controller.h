@@ -29,6 +29,7 @@ class Transform;
 namespace game::closet {
 
 class AvatarCameraZoom;
+class ClosetItemAssets;
 
 using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
 
@@ -48,6 +49,8 @@ class ClosetController : public engine::Component {
   engine::GameObject* backgroundBlue = nullptr;
   engine::GameObject* characterCategoryButton = nullptr;
   engine::GameObject* makeupCategoryButton = nullptr;
+  engine::GameObject* itemAssetsCategoryButton = nullptr;
+  ClosetItemAssets* closetItemAssets = nullptr;
   engine::GameObject* undressButton = nullptr;
   engine::GameObject* takeOffClothesButton = nullptr;
   engine::Transform* categoriesContent = nullptr;
@@ -94,6 +97,7 @@ class ClosetController : public engine::Component {
   void OnJewelryTypeButtonClick() { OnTypeButtonClick(MenuType::Jewelry); }
   void OnCharacterTypeButtonClick() { OnTypeButtonClick(MenuType::Character); }
   void OnMakeupTypeButtonClick() { OnTypeButtonClick(MenuType::Makeup); }
+  void OnItemAssetsButtonClick() { OnTypeButtonClick(MenuType::ItemAssets); }
   void OnCategoryCellClick(int32_t category);
   void OnItemCellClick(int32_t item_id);
   void OnFirstItemClick();

@@ -32,6 +32,7 @@
 #include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
+#include "game/closet/closet_item_assets.h"
 #include "game/closet/closet_snapshot.h"
 #include "game/closet/closet_test_scenes.h"
 #include "game/model/catalogue/catalogue_controller.h"
@@ -72,6 +73,7 @@ class ClosetScreenTest : public ::testing::Test {
     server::ServerOptions options;
     options.seed = 5;
     options.fast_password_hashing = true;
+    options.tool_token = "t00l42";
     options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
     return options;
   }
@@ -117,6 +119,9 @@ class ClosetScreenTest : public ::testing::Test {
     server_.Stop();
   }
 
+  static ClosetItemAssets* closet_assets() {
+    return ClosetController::Instance()->closetItemAssets;
+  }
   bool OnHome() {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == "Home" && player_.IsShown("HomeCanvas/ClosetButton");
@@ -631,6 +636,82 @@ TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
   EXPECT_EQ(closet->avatarCamera->game_object().transform().position().y, camera_at.y);
   EXPECT_FLOAT_EQ(body.local_position().y, rest);
   closet->Close();
+}
+
+TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  auto* manager = shell::GameManager::Instance();
+  player_.Step(8);
+  // Without the tool's token nobody sees the menu, an administrator neither.
+  std::string id = std::to_string(manager->User()->Info->user_id);
+  manager->Game()->admins->push_back(id);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+
+  net::ClientConfig with_token = net::Settings::Config();
+  with_token.item_tool_access_token = "t00l42";
+  net::ScopedClientConfig tool(with_token);
+  engine::LogCapture log;
+  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/Menus/ItemAssetsCategoryButton", 60));
+  EXPECT_TRUE(log.Contains("enabling asset editing option for admin: " + id));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/ItemAssets"));
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items"));
+
+  int32_t dress = manager->CatalogueController()->GetIdsByCategory(506).front();
+  auto record = manager->CatalogueController()->GetItem(dress);
+  int32_t price = record->CostInCoins;
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputField"));
+  TypeAndEnter(player_, std::to_string(dress));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputButton"));
+  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(dress * 10 + 2);
+  ASSERT_TRUE(player_.StepUntilShown(row, 300));
+  EXPECT_EQ(closet_assets()->ap_assets().size(), 1u) << "only the pieces drawn on the avatar";
+  EXPECT_EQ(manager->CatalogueController()->GetItem(dress), record) << "the record is kept";
+  EXPECT_EQ(record->CostInCoins, price);
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0");
+  player_.Screenshot("closet_offset_tool");
+
+  ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
+  player_.Step(2);
+  EXPECT_TRUE(player_.IsShown(row + "/SaveButton"));
+  EXPECT_TRUE(player_.IsShown(row + "/ResetButton"));
+  EXPECT_FALSE(player_.IsShown(row + "/AdjustButton"));
+  // The avatar reports a drag of this piece (the pieces move through the avatar's own event).
+  ClosetController::Instance()->dressingController->OnItemDragged(dress, dress * 10 + 2, 0.12f,
+                                                                  0.3f);
+  player_.Step(1);
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0(0.12)");
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: 0(0.3)");
+  ASSERT_TRUE(player_.Tap(row + "/SaveButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return player_.TextAt(row + "/Status") == "Saved"; }, 300,
+                                "the saved offsets"));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0.12");
+  server_.WithWorld([&](server::World& world) {
+    EXPECT_EQ(
+        world.state().tool_offsets[std::to_string(dress) + "/" + std::to_string(dress * 10 + 2)],
+        (std::vector<float>{0.12f, 0.3f}));
+    return 0;
+  });
+  for (const auto& entry : log.entries())
+    EXPECT_EQ(entry.message.find("t00l42"), std::string::npos) << entry.message;
+  player_.Screenshot("closet_offset_tool_saved");
+
+  // A save the server refuses says so and leaves the row adjustable.
+  server_.Stop();
+  ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap(row + "/SaveButton"));
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return player_.TextAt(row + "/Status") == "Not saved, try again"; },
+                        600, "the failed save reported"));
+  EXPECT_TRUE(player_.IsShown(row + "/SaveButton"));
+  ClosetController::Instance()->Close();
 }
 
 class DressingRoomSceneTest : public ClosetScreenTest {
