@@ -18,12 +18,14 @@
 #include "game/avatar/instantiate_avatar.h"
 #include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_item_assets.h"
+#include "game/closet/closet_items_scroller.h"
 #include "game/closet/closet_snapshot.h"
 #include "game/net/net.h"
 #include "game/net/settings.h"
 #include "game/shell/closet_link.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/colours/sprite_helper.h"
+#include "game/shell/pictures/item_preview.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
 #include "game/shell/scene_controls.h"
 #include "game/shell/sound/sound_manager.h"
@@ -487,26 +489,17 @@ void ClosetController::ReloadItemsScroller(int32_t category,
 }
 
 void ClosetController::FillItemCells() {
+  if (!itemsScroller) return;
   auto* manager = shell::GameManager::Instance();
-  if (!itemsContent) return;
-  ClearChildren(itemsContent);
-  int per_row = _menuExpanded ? 3 : 1;
-  float width = per_row == 1 ? 420 : 310;
-  int shown = 0;
+  itemsScroller->NumberOfCellsPerRow = _menuExpanded ? 3 : 1;
+  itemsScroller->Data.clear();
   for (int32_t id : items_shown_) {
-    if (shown >= kItemsShown * per_row) break;
-    int row = shown / per_row, column = shown % per_row;
-    ++shown;
     std::string name =
         manager ? manager->CatalogueController()->GetItem(id)->Name.value_or("") : std::string();
-    bool selected = _selectedItemId != 0 && _selectedItemId == id;
-    float x = per_row == 1 ? 0 : (static_cast<float>(column) - 1) * (width + 12);
-    engine::Button* cell = shell::ui::CaptionedButton(
-        itemsContent, "ItemCell " + std::to_string(id), name,
-        selected ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(), Anchor::kTop,
-        {x, -8 - static_cast<float>(row) * 52}, {width, 46});
-    cell->on_click().AddListener([this, id] { OnItemCellClick(id); });
+    itemsScroller->Data.push_back({id, name, _selectedItemId != 0 && _selectedItemId == id});
   }
+  itemsScroller->Reload();
+  if (_selectedItemId != 0) itemsScroller->ScrollToIndex(_selectedItemId);
 }
 
 void ClosetController::MarkItemCellAsSelected(int32_t item_id) {
@@ -940,6 +933,21 @@ ClosetController* AddCloset() {
       shell::ui::Panel(top, "Items", Theme::Panel(), Anchor::kTopRight, {-16, -80}, {460, 496});
   closet->itemsContent = &items->transform();
   closet->itemsPanel = &items->game_object();
+  closet->itemsScroller = BuildClosetItemsScroller(&items->transform(), {460, 496});
+  closet->itemsScroller->Callback = [closet](int32_t id) { closet->OnItemCellClick(id); };
+  // Pictures are asked for the rows on screen only, as they scroll in.
+  closet->itemsScroller->preview_binder = [](engine::GameObject& picture,
+                                             const ItemCellData& cell) {
+    auto* manager = shell::GameManager::Instance();
+    if (!manager || !manager->CatalogueController()) return;
+    auto* preview = picture.GetComponent<shell::ItemPreview>();
+    if (!preview) {
+      preview = picture.AddComponent<shell::ItemPreview>();
+      preview->itemImage = picture.GetComponent<engine::Image>();
+    }
+    auto item = manager->CatalogueController()->GetItem(cell.ItemId);
+    preview->InitWithItemAndAssetDisplayType(*item, model::ItemAsset::ItemAssetDisplayType::ST);
+  };
   // The arrows hang off the panel's left edge, so they follow it when it widens.
   auto arrow = [&](const char* name) {
     engine::Button* button =

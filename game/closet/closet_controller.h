@@ -30,6 +30,7 @@ namespace game::closet {
 
 class AvatarCameraZoom;
 class ClosetItemAssets;
+class ClosetItemsScroller;
 
 using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
 
@@ -55,6 +56,7 @@ class ClosetController : public engine::Component {
   engine::GameObject* takeOffClothesButton = nullptr;
   engine::Transform* categoriesContent = nullptr;
   engine::Transform* itemsContent = nullptr;
+  ClosetItemsScroller* itemsScroller = nullptr;
   engine::Transform* colorPickersContent = nullptr;
   engine::GameObject* colorPickersPanel = nullptr;
   engine::GameObject* buyButton = nullptr;

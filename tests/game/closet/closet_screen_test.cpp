@@ -210,7 +210,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   EXPECT_EQ(closet->selected_category(), 504);
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
   player_.Step(2);
-  std::string dress_cell = "ClosetCanvas/Items/ItemCell " + std::to_string(dress);
+  std::string dress_cell = "ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(dress);
   ASSERT_TRUE(player_.IsShown(dress_cell)) << "the owned dress is listed";
 
   ASSERT_TRUE(player_.Tap(dress_cell));
@@ -232,7 +232,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/JewelryCategoryButton"));
   player_.Step(2);
   EXPECT_EQ(closet->selected_category(), 502);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(bag)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(bag)));
   player_.Step(2);
   player_.Screenshot("closet_jewelry");
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ClothesCategoryButton"));
@@ -262,7 +262,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_NE(hair, 0) << "a listed hair with a priced colour";
   auto listed = closet->items_shown();
   ASSERT_LT(std::find(listed.begin(), listed.end(), hair) - listed.begin(), 9) << "on screen";
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(hair)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(hair)));
   player_.Step(2);
   const model::ColorPicker* priced = nullptr;
   for (const auto& choice : closet->color_pickers())
@@ -344,8 +344,8 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   EXPECT_EQ(Shown(), std::vector<int32_t>{bag}) << "the friend's avatar is dressed";
   player_.Step(4);
   player_.Screenshot("closet_friends_look");
-  ASSERT_TRUE(
-      player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(closet->items_shown().front())));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " +
+                          std::to_string(closet->items_shown().front())));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
   ASSERT_NE(look, nullptr);
   EXPECT_EQ(look->Items->size(), 2u);
@@ -429,7 +429,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   EXPECT_FALSE(listed(second)) << "the search keeps only matching names";
   player_.Step(4);
   player_.Screenshot("closet_search");
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/ItemCell " + std::to_string(first)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(first)));
   player_.Step(2);
   EXPECT_FALSE(listed(second)) << "trying an item on keeps the search result";
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
