@@ -99,6 +99,15 @@ TEST(AppOptionsTest, DataDirHoldsEveryFolderElseTheXdgOnesAreUsed) {
   EXPECT_EQ(xdg.cache, "/home/p/.cache/quillora");
 }
 
+TEST(AppOptionsTest, FramesTakesAWholeNumber) {
+  for (const char* frames : {"0", "900", "9223372036854775807"}) {
+    ParseResult parsed = ParseArgs({"--frames", frames});
+    ASSERT_TRUE(parsed.ok()) << frames << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.frames, std::stoll(frames));
+  }
+  EXPECT_FALSE(ParseArgs({}).options.frames.has_value());
+}
+
 TEST(AppOptionsTest, SceneNamesADeveloperTestScene) {
   for (const char* name : {"DressingRoom", "Debug"}) {
     ParseResult parsed = ParseArgs({"--scene", name});
@@ -116,6 +125,11 @@ TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
       {"--platform", "windows"},
       {"--launch-url"},
       {"--frames", "-3"},
+      {"--frames", "+3"},
+      {"--frames", "3x"},
+      {"--frames", " 3"},
+      {"--frames", ""},
+      {"--frames", "99999999999999999999"},
       {"--speed", "2"},
       {"--scene", "Home"},  // only the developer test scenes
       {"--scene"},
