@@ -391,10 +391,18 @@ TEST(ShopperViewTest, NextAndPreviousWrap) {
 
 using testing::kBought;
 
+// The avatar's rig, mounted before the windows (and the shopper's avatar) are built.
+struct RigMount {
+  RigMount() { engine::Resources::Mount(Path()); }
+  ~RigMount() { engine::ResourceLibrary::Current().Unmount(Path()); }
+  static std::filesystem::path Path() {
+    return std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets";
+  }
+};
+
 class ShopperPopupTest : public ::testing::Test {
  protected:
   ShopperPopupTest() {
-    engine::Resources::Mount(std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets");
     popup_ = world_.windows.popups->tryItemQuilloraPopupWindow.window.get()
                  ? static_cast<MultipleItemShopperQuilloraPopup*>(
                        world_.windows.popups->tryItemQuilloraPopupWindow.window.get())
@@ -420,10 +428,6 @@ class ShopperPopupTest : public ::testing::Test {
     });
     world_.player.Step();
   }
-  ~ShopperPopupTest() override {
-    engine::ResourceLibrary::Current().Unmount(std::filesystem::path(QUILLORA_SOURCE_DIR) /
-                                               "assets");
-  }
   static std::string Path(const std::string& control) {
     return "PopupsCanvas/MultipleItemShopperPopup/Frame/Content/" + control;
   }
@@ -438,6 +442,7 @@ class ShopperPopupTest : public ::testing::Test {
     return world_.StepUntilClosed(&popup_->game_object());
   }
 
+  RigMount rig_;
   testing::WindowsWorld world_;
   MultipleItemShopperQuilloraPopup* popup_ = nullptr;
   ItemList items_;
@@ -471,6 +476,7 @@ TEST_F(ShopperPopupTest, ThreeContextsNextPreviousAndAPurchase) {
   EXPECT_EQ(popup_->selected_item()->Id, 1234);
   EXPECT_FALSE(popup_->undressButton->game_object().active_self());
   EXPECT_NE(popup_->preview_avatar(), other_avatar_) << "a copy is dressed";
+  ASSERT_NE(popup_->dressingController, nullptr) << "the preview avatar was built";
   auto dressed = popup_->dressingController->GetAvatar();
   EXPECT_EQ(std::vector<int32_t>(dressed->Items->begin(), dressed->Items->end()),
             std::vector<int32_t>{1234})
