@@ -5,6 +5,11 @@
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
 #include "game/closet/closet_test_scenes.h"
+#include "game/games/collections/collections_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
 #include "game/store/home_store.h"
@@ -20,6 +25,22 @@ void InstallTutorialActions() {
   actions.set_edit_mode = [](bool on) {
     if (auto* store = store::StoreGameObject::Instance()) store->SetEditMode(on);
   };
+  actions.on_stockroom_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnStockroomClick();
+  };
+  actions.on_back_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnBackClick();
+  };
+  actions.on_furniture_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnFurnitureClick();
+  };
+  // The coin bubble listens to the steps through the store's seam (the tutorial lives all run).
+  if (shell::Tutorial* tutorial = shell::Tutorial::Instance()) {
+    (void)tutorial->Change.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialChange().Raise(step); });
+    (void)tutorial->Render.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialRender().Raise(step); });
+  }
   store::StoreOpeners& openers = store::StoreOpeners::Get();
   openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
   openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };
@@ -32,6 +53,7 @@ void AddPersistentScreens() {
   // After the closet, which it drives.
   shell::AddTutorial();
   InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
@@ -43,6 +65,10 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
   closet::RegisterClosetTestScenes(scenes);
+  collections::RegisterCollectionScene(scenes);
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 
