@@ -97,6 +97,13 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         return result;
       }
       o.demo = v;
+    } else if (flag == "--scene") {
+      if (!value(v)) return result;
+      if (v != "DressingRoom" && v != "Debug") {
+        result.error = "--scene must be DressingRoom or Debug, got \"" + v + "\"";
+        return result;
+      }
+      o.scene = v;
     } else if (flag == "--platform") {
       if (!value(v)) return result;
       if (v != "android" && v != "ios" && v != "webgl") {

@@ -143,6 +143,7 @@ int Run(const AppOptions& options) {
     game::shell::ShellSceneOptions shell;
     shell.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(folders.data);
+    shell.starting_scene = options.scene;
     game::client::RegisterClientScenes(engine.scenes(), shell);
     // The boot scene's scene-change component loads "Login".
     engine.scenes().LoadBoot("Persistent");

@@ -27,12 +27,20 @@ engine::Vector3 AvatarDraggableAsset::PointerWorld(engine::PointerEventData& dat
 }
 
 void AvatarDraggableAsset::OnPointerDown(engine::PointerEventData& data) {
-  _offset = game_object().transform().position() - PointerWorld(data);
+  BeginDragAt(PointerWorld(data));
 }
 
-void AvatarDraggableAsset::OnDrag(engine::PointerEventData& data) {
+void AvatarDraggableAsset::OnDrag(engine::PointerEventData& data) { DragTo(PointerWorld(data)); }
+
+void AvatarDraggableAsset::BeginDragAt(engine::Vector3 world) {
+  world.z = game_object().transform().position().z;
+  _offset = game_object().transform().position() - world;
+}
+
+void AvatarDraggableAsset::DragTo(engine::Vector3 world) {
+  world.z = game_object().transform().position().z;
   engine::Transform& transform = game_object().transform();
-  transform.SetPosition(PointerWorld(data) + _offset);
+  transform.SetPosition(world + _offset);
   engine::Vector3 local = transform.local_position();
   // Offsets are kept in hundredths; halves round to the even neighbour.
   float x = std::nearbyint(local.x * 100) / 100;

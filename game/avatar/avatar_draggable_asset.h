@@ -25,6 +25,10 @@ class AvatarDraggableAsset : public engine::Component,
 
   void OnPointerDown(engine::PointerEventData& data) override;
   void OnDrag(engine::PointerEventData& data) override;
+  // The same with the pointer's point in the part's world, for views that draw the avatar into
+  // a picture and so find that point themselves.
+  void BeginDragAt(engine::Vector3 world);
+  void DragTo(engine::Vector3 world);
 
  private:
   engine::Vector3 PointerWorld(engine::PointerEventData& data) const;

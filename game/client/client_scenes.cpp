@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/closet/closet_test_scenes.h"
 #include "game/games/collections/collections_controller.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
@@ -79,6 +80,7 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  closet::RegisterClosetTestScenes(scenes);
   collections::RegisterCollectionScene(scenes);
   mystery_boxes::RegisterMysteryBoxScene(scenes);
   games::fashion_show::RegisterFashionShowScene(scenes);

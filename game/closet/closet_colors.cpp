@@ -158,4 +158,15 @@ engine::HttpForm MakeupPurchaseForm(int32_t category, int32_t version) {
           {"version", std::to_string(version)}};
 }
 
+int32_t OwnedAmount(const model::ColorPicker& choice, const model::Wardrobe& wardrobe) {
+  const char* asset = choice.Category == kLipstickCategory    ? "101"
+                      : choice.Category == kEyeshadowCategory ? "110"
+                                                              : nullptr;
+  if (!asset) return 1;
+  const auto* owned = wardrobe.Makeup->Makeup->get(asset);
+  if (!owned || !*owned) return 1;
+  const int32_t* amount = (*owned)->get(std::to_string(choice.Version));
+  return amount ? *amount : 1;
+}
+
 }  // namespace game::closet

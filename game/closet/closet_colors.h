@@ -33,6 +33,9 @@ std::vector<model::ColorPicker> MakeupColors(int32_t category, bool return_owned
                                              const model::JsonGame& game,
                                              const model::Wardrobe& wardrobe);
 
+// The owned count of a makeup colour (1 when the record has none, and for other categories).
+int32_t OwnedAmount(const model::ColorPicker& choice, const model::Wardrobe& wardrobe);
+
 // What a buy button does before any request.
 enum class BuyCheck { kNothing, kNotEnoughCredits, kNotEnoughCoins, kSend };
 // Hair: the item's version gives the price; "Dollar" versions cost coins, any other credits.

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/gfx/camera.h"
@@ -11,12 +12,22 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/instantiate_avatar.h"
+#include "game/closet/closet_avatar_view.h"
+#include "game/closet/closet_item_assets.h"
+#include "game/closet/closet_items_scroller.h"
+#include "game/closet/closet_snapshot.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
+#include "game/net/settings.h"
 #include "game/shell/closet_link.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/colours/sprite_helper.h"
+#include "game/shell/pictures/item_preview.h"
+#include "game/shell/platform/webgl_canvas_bindings.h"
 #include "game/shell/scene_controls.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/tutorial_link.h"
@@ -24,6 +35,7 @@
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/widget_seams.h"
 #include "game/shell/windows/dialogs.h"
+#include "platform/share/share_sheet.h"
 
 namespace game::closet {
 
@@ -35,8 +47,11 @@ namespace {
 ClosetController* g_instance = nullptr;
 
 constexpr int kItemsShown = 9;
+constexpr float kItemsWidth = 460;
+constexpr float kItemsWidthExpanded = 1000;
 constexpr int kColoursShown = 5;
 constexpr engine::Vector3 kStage{20000, 0, 0};
+constexpr float kAvatarRestY = (kAvatarMinY + kAvatarMaxY) / 2;
 
 void StopOverlay() {
   auto* manager = shell::GameManager::Instance();
@@ -58,9 +73,12 @@ void Show(engine::GameObject* object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
+// The panels' own controls (the expand arrow) are not cells and stay.
 void ClearChildren(engine::Transform* parent) {
   std::vector<engine::GameObject*> doomed;
-  for (engine::Transform* child : parent->children()) doomed.push_back(&child->game_object());
+  for (engine::Transform* child : parent->children())
+    if (child->game_object().name().find("Cell") != std::string::npos)
+      doomed.push_back(&child->game_object());
   for (engine::GameObject* object : doomed) engine::GameObject::Destroy(object);
 }
 
@@ -164,6 +182,15 @@ void ClosetController::InitAvatar() {
                   : std::make_shared<model::UserAvatar>();
     dressingController->DressAll(avatar);
   }
+  if (avatarCameraZoom) avatarCameraZoom->ResetView();
+  // The staff tool: only with the tool's token configured, only for the game's administrators.
+  bool admin = false;
+  if (manager && !net::Settings::Config().item_tool_access_token.empty()) {
+    std::string id = std::to_string(manager->User()->Info->user_id);
+    for (const std::string& each : *manager->Game()->admins) admin = admin || each == id;
+    if (admin) engine::Log("enabling asset editing option for admin: " + id);
+  }
+  Show(itemAssetsCategoryButton, admin);
   ResetDressingUpState();
   _selectedType = MenuType::ItemAssets;  // so the next line always switches
   ActiveType(MenuType::Clothes);
@@ -176,19 +203,26 @@ void ClosetController::OnTypeButtonClick(MenuType type) {
 }
 
 void ClosetController::ActiveType(MenuType type) {
+  RefreshSearch();
   _selectedType = type;
   Show(undressButton, true);
+  Show(takeOffClothesButton, false);
+  Show(washOffButton, false);
+  Show(washOffMakeupButton, false);
   ResetAvatarToOrigin(false);
   ResetDressingUpState();
   ActiveCategory(type, DefaultCategory(type), false);
 }
 
 void ClosetController::ActiveCategory(MenuType type, int32_t category, bool reset_avatar) {
+  RefreshSearch();
   bool clothes_like = type == MenuType::Clothes || type == MenuType::Jewelry ||
                       type == MenuType::Puppy || type == MenuType::Kitty;
   if (type != MenuType::ItemAssets) {
     Show(undressButton, type != MenuType::Makeup);
     Show(takeOffClothesButton, clothes_like);
+    Show(washOffButton, type == MenuType::Makeup);
+    Show(washOffMakeupButton, type == MenuType::Makeup);
   }
   if (reset_avatar) {
     _selectedCategory = category;
@@ -198,8 +232,19 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
     ReloadCategoriesScroller(type, category);
   }
   Show(colorPickersPanel, false);
+  Show(colorsPanel, false);
   Show(buyButton, false);
-  if (itemsContent) Show(&itemsContent->game_object(), type != MenuType::Makeup);
+  Show(closetItemAssets ? &closetItemAssets->game_object() : nullptr, false);
+  if (type == MenuType::ItemAssets) {
+    items_shown_.clear();
+    ShowItemsPanel(false);
+    Show(searchPanel, false);
+    if (closetItemAssets) {
+      closetItemAssets->SetData(dressingController);
+      Show(&closetItemAssets->game_object(), true);
+    }
+    return;
+  }
   if (type == MenuType::Makeup) {
     if (dressingController) {
       auto worn = category == kEyeshadowCategory ? dressingController->GetEyes()
@@ -208,6 +253,7 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
     }
     items_shown_.clear();
     if (itemsContent) ClearChildren(itemsContent);
+    ReloadColorsScroller(category);
     ReloadColorPickersScroller(category);
     return;
   }
@@ -378,6 +424,7 @@ void ClosetController::BuyMakeup(const model::ColorPicker& choice) {
             dressingController->ResetLipstickToOriginState();
           }
           ResetDressingUpState();
+          ReloadColorsScroller(category);
           ReloadColorPickersScroller(category);
         });
       },
@@ -430,35 +477,43 @@ void ClosetController::OnCategoryCellClick(int32_t category) {
   ActiveCategory(_selectedType, category, true);
 }
 
-void ClosetController::ReloadItemsScroller(int32_t category) {
+void ClosetController::ReloadItemsScroller(int32_t category,
+                                           const std::vector<int32_t>* search_result) {
   auto* manager = shell::GameManager::Instance();
+  ShowItemsPanel(true);
+  Show(searchPanel, true);
+  Show(colorsPanel, false);
+  Show(colorPickersPanel, false);
+  Show(buyButton, false);
   items_shown_.clear();
-  if (manager && manager->CatalogueController())
+  if (search_result) {
+    items_shown_ = *search_result;
+  } else if (manager && manager->CatalogueController()) {
     items_shown_ = ItemsForCategory(Cache(), category, *manager->CatalogueController());
+  }
   if (dressingController) {
     if (auto worn = dressingController->GetItemByCategory(category)) _selectedItemId = worn->Id;
   }
-  if (!itemsContent) return;
-  ClearChildren(itemsContent);
-  float y = -8;
-  int shown = 0;
+  FillItemCells();
+}
+
+void ClosetController::FillItemCells() {
+  if (!itemsScroller) return;
+  auto* manager = shell::GameManager::Instance();
+  itemsScroller->NumberOfCellsPerRow = _menuExpanded ? 3 : 1;
+  itemsScroller->Data.clear();
   for (int32_t id : items_shown_) {
-    if (++shown > kItemsShown) break;
     std::string name =
         manager ? manager->CatalogueController()->GetItem(id)->Name.value_or("") : std::string();
-    bool selected = _selectedItemId != 0 && _selectedItemId == id;
-    engine::Button* cell = shell::ui::CaptionedButton(
-        itemsContent, "ItemCell " + std::to_string(id), name,
-        selected ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(), Anchor::kTop, {0, y},
-        {420, 52});
-    cell->on_click().AddListener([this, id] { OnItemCellClick(id); });
-    y -= 58;
+    itemsScroller->Data.push_back({id, name, _selectedItemId != 0 && _selectedItemId == id});
   }
+  itemsScroller->Reload();
+  if (_selectedItemId != 0) itemsScroller->ScrollToIndex(_selectedItemId);
 }
 
 void ClosetController::MarkItemCellAsSelected(int32_t item_id) {
   _selectedItemId = item_id;
-  ReloadItemsScroller(_selectedCategory);
+  FillItemCells();
 }
 
 void ClosetController::OnItemCellClick(int32_t item_id) {
@@ -481,15 +536,13 @@ void ClosetController::OnFirstItemClick() {
 void ClosetController::OnUndressButtonClick() {
   if (dressingController) dressingController->Undress();
   _selectedItemId = 0;
-  ReloadItemsScroller(_selectedCategory);
-  _selectedItemId = 0;
+  FillItemCells();
 }
 
 void ClosetController::OnTakeOffClothesButtonClick() {
   if (dressingController) dressingController->TakeOffClothes(_selectedCategory);
   _selectedItemId = 0;
-  ReloadItemsScroller(_selectedCategory);
-  _selectedItemId = 0;
+  FillItemCells();
 }
 
 void ClosetController::OnActionButtonClick() {
@@ -553,6 +606,258 @@ void ClosetController::Close() {
   Show(window, false);
 }
 
+// ---- search and the widened panel ------------------------------------------------------------
+
+void ClosetController::RefreshSearch() {
+  if (searchInputField) searchInputField->SetTextWithoutNotify("");
+}
+
+void ClosetController::Searching(const std::string& text) {
+  auto* manager = shell::GameManager::Instance();
+  if (text.empty() || !manager || !manager->CatalogueController()) {
+    ReloadItemsScroller(_selectedCategory);
+    return;
+  }
+  std::vector<int32_t> found =
+      SearchItems(Cache(), _selectedCategory, text, *manager->CatalogueController());
+  ReloadItemsScroller(_selectedCategory, &found);
+}
+
+void ClosetController::OnSearchInputButtonClick() {
+  Searching(searchInputField ? searchInputField->text() : std::string());
+}
+
+void ClosetController::OnSearchInputFieldEndEdit(const std::string& text) { Searching(text); }
+
+void ClosetController::OnSearchInputFieldValueChanged(const std::string& text) {
+  if (text.empty()) ReloadItemsScroller(_selectedCategory);
+}
+
+void ClosetController::OnExpandButtonClick() {
+  PlayClick();
+  Expand(!_menuExpanded);
+  ReloadItemsScroller(_selectedCategory);
+  if (_selectedType == MenuType::Character && _selectedCategory == kHairCategory)
+    ReloadColorPickersScroller(kHairCategory);
+}
+
+void ClosetController::Expand(bool do_action) {
+  if (do_action == _menuExpanded) return;
+  if (expandButtonArrowImage) expandButtonArrowImage->SetText(do_action ? ">" : "<");
+  ExpandItems(do_action);
+  // The search panel sits above the items and widens with them.
+  if (searchPanel) {
+    if (auto* rect = searchPanel->GetComponent<engine::RectTransform>())
+      rect->SetSizeDelta({do_action ? kItemsWidthExpanded : kItemsWidth, rect->size_delta().y});
+  }
+  _menuExpanded = do_action;
+}
+
+void ClosetController::ExpandItems(bool do_action) {
+  if (itemsPanel) {
+    if (auto* rect = itemsPanel->GetComponent<engine::RectTransform>())
+      rect->SetSizeDelta({do_action ? kItemsWidthExpanded : kItemsWidth, rect->size_delta().y});
+  }
+  // The colour versions stay in the left column of this layout; only the hair arrow turns.
+  if (expand2ButtonArrowImage && (_selectedCategory == kHairCategory || !do_action))
+    expand2ButtonArrowImage->SetText(do_action ? ">" : "<");
+}
+
+void ClosetController::ShowItemsPanel(bool show) {
+  Show(itemsPanel, show);
+  bool clothes = _selectedType == MenuType::Clothes || _selectedType == MenuType::Jewelry;
+  bool hair = _selectedType == MenuType::Character && _selectedCategory == kHairCategory;
+  Show(expandButton, show && clothes);
+  Show(expand2Button, show && hair);
+  if (!show || (!clothes && !hair)) Expand(false);
+}
+
+// ---- owned makeup ------------------------------------------------------------------------------
+
+void ClosetController::ReloadColorsScroller(int32_t category) {
+  if (category != kLipstickCategory && category != kEyeshadowCategory) return;
+  auto* manager = shell::GameManager::Instance();
+  ShowItemsPanel(false);
+  RefreshSearch();
+  Show(searchPanel, false);
+  Show(colorPickersPanel, false);
+  Show(colorsPanel, true);
+  colors_.clear();
+  if (manager) colors_ = MakeupColors(category, true, *manager->Game(), *manager->User()->Wardrobe);
+  ShowColors();
+}
+
+void ClosetController::ShowColors() {
+  if (!colorsContent) return;
+  ClearChildren(colorsContent);
+  auto* manager = shell::GameManager::Instance();
+  int shown = 0;
+  for (model::ColorPicker& choice : colors_) {
+    if (shown >= 2 * kItemsShown) break;
+    int row = shown / 2, column = shown % 2;
+    ++shown;
+    if (manager) choice.Amount = OwnedAmount(choice, *manager->User()->Wardrobe);
+    std::string version = std::to_string(choice.Version);
+    engine::Button* cell = shell::ui::CaptionedButton(
+        colorsContent, "ColorCell " + version,
+        CleanUpName(choice.Name) + " x" + std::to_string(choice.Amount),
+        choice.Selected() ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(),
+        Anchor::kTopLeft,
+        {8 + static_cast<float>(column) * 222, -8 - static_cast<float>(row) * 104}, {214, 52});
+    int32_t v = choice.Version;
+    cell->on_click().AddListener([this, v] { OnColorClick(v); });
+    if (choice.Selected()) {
+      engine::Button* apply = shell::ui::CaptionedButton(
+          colorsContent, "ApplyCell " + version, "Apply", shell::ui::PrimaryButton(),
+          Anchor::kTopLeft,
+          {8 + static_cast<float>(column) * 222, -62 - static_cast<float>(row) * 104}, {214, 40});
+      apply->on_click().AddListener([this, v] { OnColorApply(v); });
+    }
+  }
+}
+
+void ClosetController::RemoveSelectionFromColorCells() {
+  ResetDressingUpState();
+  for (model::ColorPicker& choice : colors_) choice.SetSelected(false);
+  ShowColors();
+}
+
+void ClosetController::RemoveSelectionFromColorPickerCells() {
+  ResetDressingUpState();
+  for (model::ColorPicker& choice : color_pickers_) choice.SetSelected(false);
+  if (colorPickersPanel && colorPickersPanel->active_self()) ShowColorPickers();
+}
+
+void ClosetController::OnColorClick(int32_t version) {
+  if (auto* sound = shell::SoundManager::Instance()) sound->PlayPutOnClothesSound();
+  RemoveSelectionFromColorPickerCells();
+  ResetDressingUpState();
+  const model::ColorPicker* picked = nullptr;
+  for (model::ColorPicker& choice : colors_) {
+    choice.SetSelected(choice.Version == version);
+    if (choice.Selected()) picked = &choice;
+  }
+  if (!picked) return;
+  if (dressingController) dressingController->DoMakeup(picked->Category, version, false);
+  // Owned but not applied: saving the outfit would not keep it.
+  UpdateDressingUpState(DressingUpState::NotAppliedMakeup);
+  ShowColors();
+}
+
+void ClosetController::OnColorApply(int32_t version) {
+  PlayClick();
+  auto* manager = shell::GameManager::Instance();
+  if (!manager || !manager->Net()) return;
+  int32_t category = 0;
+  for (const model::ColorPicker& choice : colors_)
+    if (choice.Version == version) category = choice.Category;
+  if (category == 0) return;
+  if (manager->sceneControlsManager()) manager->sceneControlsManager()->PlayLoadingAnimation("");
+  manager->StartRoutine(manager->Net()->RequestUserSaveAvatar(
+      net::Net::AvatarMakeupForm(category, version),
+      [this, category, version] {
+        AfterPurchase([this, category, version] {
+          if (dressingController) dressingController->SaveMakeupState(category);
+          if (auto* manager = shell::GameManager::Instance())
+            manager->EmitAfterAvatarMakeupApplied(category, version);
+          ResetDressingUpState();
+          ReloadColorsScroller(category);
+          ReloadColorPickersScroller(category);
+        });
+      },
+      [] { StopOverlay(); }));
+}
+
+void ClosetController::OnWashOffButtonClick() {
+  if (dressingController) dressingController->WashOff();
+  RemoveSelectionFromColorCells();
+  RemoveSelectionFromColorPickerCells();
+}
+
+void ClosetController::OnWashOffMakeupButtonClick() {
+  if (dressingController) dressingController->WashOffMakeup(_selectedCategory);
+  RemoveSelectionFromColorCells();
+  RemoveSelectionFromColorPickerCells();
+}
+
+// ---- snapshot ----------------------------------------------------------------------------------
+
+void ClosetController::OnShareButtonClick() {
+  Show(shareButtonSpinner, true);
+  Show(shareButton, false);
+  StartRoutine(DoSnapshot());
+}
+
+engine::Routine ClosetController::DoSnapshot() {
+  co_await engine::NextFrame();
+  auto restore = [this] {
+    Show(shareButtonSpinner, false);
+    Show(shareButton, true);
+  };
+  auto* manager = shell::GameManager::Instance();
+  std::shared_ptr<engine::Texture2D> avatar =
+      avatarTexture ? shell::SpriteHelper::TextureToTexture2D(*avatarTexture) : nullptr;
+  if (!avatar) {
+    engine::LogWarning("no avatar picture to share");
+    restore();
+    co_return;
+  }
+  if (net::Settings::RuntimePlatform() == std::optional<std::string_view>("webgl")) {
+    if (!manager || !manager->Net()) {
+      restore();
+      co_return;
+    }
+    if (manager->sceneControlsManager()) manager->sceneControlsManager()->PlayLoadingAnimation("");
+    std::vector<uint8_t> png = avatar->EncodeToPNG();
+    auto done = std::make_shared<bool>(false);
+    manager->StartRoutine(manager->Net()->UploadPhoto(
+        std::string(png.begin(), png.end()),
+        [done](std::shared_ptr<model::JsonPhotoIdResponse> answer) {
+          StopOverlay();
+          if (answer && answer->photoId != 0)
+            shell::WebglCanvasBindings::OpenWebglFbShareDialog(answer->shareURL);
+          *done = true;
+        },
+        [done] {
+          StopOverlay();
+          *done = true;
+        }));
+    co_await engine::WaitUntil([done] { return *done; });
+    restore();
+    co_return;
+  }
+  std::shared_ptr<engine::Texture2D> background =
+      engine::Resources::Load<engine::Texture2D>("Sprites/SnapshotBackground");
+  if (!background) {
+    background = engine::Texture2D::Create(avatar->width() + 80, avatar->height() + 80);
+    std::vector<engine::Color32> fill(
+        static_cast<size_t>(background->width()) * static_cast<size_t>(background->height()),
+        engine::Color32{236, 232, 244, 255});
+    background->SetPixels32(fill);
+    background->Apply();
+  }
+  std::vector<uint8_t> png = ComposeSnapshot(*background, *avatar)->EncodeToPNG();
+  std::string error;
+  std::filesystem::path folder = SnapshotFolder(SnapshotRoot(), &error);
+  std::filesystem::path file =
+      folder.empty() ? folder : WriteSnapshot(folder, std::string(png.begin(), png.end()), &error);
+  if (file.empty()) {
+    engine::LogError("the snapshot could not be written: " + error);
+    restore();
+    co_return;
+  }
+  last_snapshot_ = file.string();
+  if (platform::ShareSheet* sheet = platform::ShareSheet::Get()) {
+    sheet->Share({file, "Subject goes here", "Quillora!"},
+                 [](const std::string& result, const std::string& app) {
+                   engine::Log("Share result: " + result + ", selected app: " + app);
+                 });
+  } else {
+    engine::LogWarning("this device has no share sheet");
+  }
+  restore();
+}
+
 ClosetController* AddCloset() {
   engine::GameObject* root = engine::GameObject::Create("Closet");
   auto* closet = root->AddComponent<ClosetController>();
@@ -574,17 +879,22 @@ ClosetController* AddCloset() {
   const MenuButton buttons[] = {{"ClothesCategoryButton", "Clothes", MenuType::Clothes},
                                 {"JewelryCategoryButton", "Jewelry", MenuType::Jewelry},
                                 {"CharacterCategoryButton", "Character", MenuType::Character},
-                                {"MakeupCategoryButton", "Makeup", MenuType::Makeup}};
+                                {"MakeupCategoryButton", "Makeup", MenuType::Makeup},
+                                {"ItemAssetsCategoryButton", "Assets", MenuType::ItemAssets}};
   float y = -10;
   for (const MenuButton& each : buttons) {
     engine::Button* button =
         shell::ui::CaptionedButton(&menus->transform(), each.name, each.caption,
-                                   shell::ui::SecondaryButton(), Anchor::kTop, {0, y}, {180, 60});
+                                   shell::ui::SecondaryButton(), Anchor::kTop, {0, y}, {180, 54});
     MenuType type = each.type;
     button->on_click().AddListener([closet, type] { closet->OnTypeButtonClick(type); });
     if (type == MenuType::Character) closet->characterCategoryButton = &button->game_object();
     if (type == MenuType::Makeup) closet->makeupCategoryButton = &button->game_object();
-    y -= 72;
+    if (type == MenuType::ItemAssets) {
+      closet->itemAssetsCategoryButton = &button->game_object();
+      button->game_object().SetActive(false);
+    }
+    y -= 62;
   }
   engine::Image* categories =
       shell::ui::Panel(top, "Categories", Theme::Panel(), Anchor::kTopLeft, {232, -16}, {556, 216});
@@ -598,9 +908,82 @@ ClosetController* AddCloset() {
                                  Anchor::kBottomLeft, {16, 16}, {200, 60});
   buy->on_click().AddListener([closet] { closet->OnColorPickerBuy(); });
   closet->buyButton = &buy->game_object();
+  // The avatar's picture, under the items panel when that widens.
+  closet->avatarTexture = engine::Texture2D::Create(480, 800);
+  engine::Image* view = shell::ui::Panel(top, "AvatarView", engine::Color::White(),
+                                         Anchor::kBottomLeft, {300, 88}, {420, 380});
+  view->SetSprite(engine::Sprite::Create(closet->avatarTexture));
+  view->SetPreserveAspect(true);
+  closet->avatarView = view;
+
+  // Search above the items; both widen together.
+  engine::Image* search =
+      shell::ui::Panel(top, "Search", Theme::Panel(), Anchor::kTopRight, {-16, -16}, {460, 56});
+  closet->searchPanel = &search->game_object();
+  engine::Image* field_back =
+      shell::ui::Panel(&search->transform(), "SearchInputField", engine::Color::White(),
+                       Anchor::kLeft, {8, 0}, {320, 44});
+  auto* field = field_back->game_object().AddComponent<engine::InputField>();
+  engine::Text* typed =
+      shell::ui::Label(&field_back->transform(), "Text", "",
+                       {Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft});
+  engine::Text* hint =
+      shell::ui::Label(&field_back->transform(), "Placeholder", "Search",
+                       {Theme::kBodySize, Theme::Muted(), engine::TextAnchor::kMiddleLeft});
+  field->SetTextComponent(typed);
+  field->SetPlaceholder(hint);
+  field->on_end_edit().AddListener(
+      [closet](const std::string& text) { closet->OnSearchInputFieldEndEdit(text); });
+  field->on_value_changed().AddListener(
+      [closet](const std::string& text) { closet->OnSearchInputFieldValueChanged(text); });
+  closet->searchInputField = field;
+  engine::Button* search_button =
+      shell::ui::CaptionedButton(&search->transform(), "SearchInputButton", "Find",
+                                 shell::ui::PrimaryButton(), Anchor::kRight, {-8, 0}, {112, 44});
+  search_button->on_click().AddListener([closet] { closet->OnSearchInputButtonClick(); });
+  closet->searchInputButton = &search_button->game_object();
+
   engine::Image* items =
-      shell::ui::Panel(top, "Items", Theme::Panel(), Anchor::kTopRight, {-16, -16}, {460, 560});
+      shell::ui::Panel(top, "Items", Theme::Panel(), Anchor::kTopRight, {-16, -80}, {460, 496});
   closet->itemsContent = &items->transform();
+  closet->itemsPanel = &items->game_object();
+  closet->itemsScroller = BuildClosetItemsScroller(&items->transform(), {460, 496});
+  closet->itemsScroller->Callback = [closet](int32_t id) { closet->OnItemCellClick(id); };
+  // Pictures are asked for the rows on screen only, as they scroll in.
+  closet->itemsScroller->preview_binder = [](engine::GameObject& picture,
+                                             const ItemCellData& cell) {
+    auto* manager = shell::GameManager::Instance();
+    if (!manager || !manager->CatalogueController()) return;
+    auto* preview = picture.GetComponent<shell::ItemPreview>();
+    if (!preview) {
+      preview = picture.AddComponent<shell::ItemPreview>();
+      preview->itemImage = picture.GetComponent<engine::Image>();
+    }
+    auto item = manager->CatalogueController()->GetItem(cell.ItemId);
+    preview->InitWithItemAndAssetDisplayType(*item, model::ItemAsset::ItemAssetDisplayType::ST);
+  };
+  // The arrows hang off the panel's left edge, so they follow it when it widens.
+  auto arrow = [&](const char* name) {
+    engine::Button* button =
+        shell::ui::CaptionedButton(&items->transform(), name, "<", shell::ui::SecondaryButton(),
+                                   Anchor::kLeft, {-48, 0}, {44, 96});
+    button->on_click().AddListener([closet] { closet->OnExpandButtonClick(); });
+    return button;
+  };
+  engine::Button* expand = arrow("ExpandButton");
+  closet->expandButton = &expand->game_object();
+  closet->expandButtonArrowImage = shell::ui::CaptionOf(*expand);
+  engine::Button* expand2 = arrow("Expand2Button");
+  closet->expand2Button = &expand2->game_object();
+  closet->expand2ButtonArrowImage = shell::ui::CaptionOf(*expand2);
+
+  closet->closetItemAssets = BuildClosetItemAssets(top);
+
+  // The owned makeup colours take the items' place in the makeup menu.
+  engine::Image* colors =
+      shell::ui::Panel(top, "Colors", Theme::Panel(), Anchor::kTopRight, {-16, -16}, {460, 560});
+  closet->colorsContent = &colors->transform();
+  closet->colorsPanel = &colors->game_object();
 
   engine::Button* undress =
       shell::ui::CaptionedButton(top, "UndressButton", "Undress", shell::ui::SecondaryButton(),
@@ -612,6 +995,26 @@ ClosetController* AddCloset() {
                                                         Anchor::kBottom, {-40, 16}, {200, 60});
   take_off->on_click().AddListener([closet] { closet->OnTakeOffClothesButtonClick(); });
   closet->takeOffClothesButton = &take_off->game_object();
+  engine::Button* wash_off =
+      shell::ui::CaptionedButton(top, "WashOffButton", "Wash off", shell::ui::SecondaryButton(),
+                                 Anchor::kBottom, {-260, 16}, {200, 60});
+  wash_off->on_click().AddListener([closet] { closet->OnWashOffButtonClick(); });
+  closet->washOffButton = &wash_off->game_object();
+  engine::Button* wash_off_makeup = shell::ui::CaptionedButton(
+      top, "WashOffMakeupButton", "Wash this off", shell::ui::SecondaryButton(), Anchor::kBottom,
+      {-40, 16}, {200, 60});
+  wash_off_makeup->on_click().AddListener([closet] { closet->OnWashOffMakeupButtonClick(); });
+  closet->washOffMakeupButton = &wash_off_makeup->game_object();
+  engine::Button* share =
+      shell::ui::CaptionedButton(top, "ShareButton", "Share", shell::ui::SecondaryButton(),
+                                 Anchor::kBottom, {125, 16}, {120, 60});
+  share->on_click().AddListener([closet] { closet->OnShareButtonClick(); });
+  closet->shareButton = &share->game_object();
+  engine::Image* spinner = shell::ui::Panel(top, "ShareButtonSpinner", Theme::Muted(),
+                                            Anchor::kBottom, {125, 22}, {48, 48});
+  spinner->SetRaycastTarget(false);
+  closet->shareButtonSpinner = &spinner->game_object();
+  spinner->game_object().SetActive(false);
 
   engine::Button* cancel =
       shell::ui::CaptionedButton(top, "CancelButton", "Exit", shell::ui::SecondaryButton(),
@@ -634,16 +1037,23 @@ ClosetController* AddCloset() {
   camera->SetOrthographic(true);
   camera->SetOrthographicSize(340);
   camera->SetBackgroundColor(engine::Color::FromBytes(236, 232, 244, 255));
-  camera->game_object().transform().SetLocalPosition({0, 48, -10});
-  closet->avatarTexture = engine::Texture2D::Create(480, 800);
+  // The avatar stands at the middle of its vertical drag's range, the camera framing it.
+  camera->game_object().transform().SetLocalPosition({0, kAvatarRestY + 48, -10});
   camera->SetTargetTexture(closet->avatarTexture);
-  engine::Image* view = shell::ui::Panel(top, "AvatarView", engine::Color::White(),
-                                         Anchor::kBottomLeft, {300, 88}, {420, 380});
-  view->SetSprite(engine::Sprite::Create(closet->avatarTexture));
-  view->SetPreserveAspect(true);
+  closet->avatarCamera = camera;
   avatar::AvatarOptions options;
   options.name = "ClosetAvatar";
   closet->dressingController = avatar::InstantiateAvatar(&stage->transform(), options);
+  engine::Transform& body = closet->dressingController->game_object().transform();
+  body.SetLocalPosition({0, kAvatarRestY, 0});
+  auto* avatar_zoom = closet->dressingController->game_object().AddComponent<AvatarZoom>();
+  closet->dressingController->avatarZoom = avatar_zoom;
+  auto* view_input = closet->avatarView->game_object().AddComponent<AvatarCameraZoom>();
+  view_input->camera = camera;
+  view_input->avatar = &body;
+  view_input->avatarZoom = avatar_zoom;
+  closet->avatarCameraZoom = view_input;
+  view_input->ResetView();  // records where they rest
   closet->stage = stage;
   stage->SetActive(false);
   closet->window->SetActive(false);

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/routine/routine.h"
 #include "game/avatar/dressing_controller.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_rules.h"
@@ -16,13 +17,21 @@
 
 namespace engine {
 class Button;
+class Camera;
 class GameObject;
+class Image;
+class InputField;
+class RectTransform;
 class Text;
 class Texture2D;
 class Transform;
 }  // namespace engine
 
 namespace game::closet {
+
+class AvatarCameraZoom;
+class ClosetItemAssets;
+class ClosetItemsScroller;
 
 using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
 
@@ -42,13 +51,34 @@ class ClosetController : public engine::Component {
   engine::GameObject* backgroundBlue = nullptr;
   engine::GameObject* characterCategoryButton = nullptr;
   engine::GameObject* makeupCategoryButton = nullptr;
+  engine::GameObject* itemAssetsCategoryButton = nullptr;
+  ClosetItemAssets* closetItemAssets = nullptr;
   engine::GameObject* undressButton = nullptr;
   engine::GameObject* takeOffClothesButton = nullptr;
   engine::Transform* categoriesContent = nullptr;
   engine::Transform* itemsContent = nullptr;
+  ClosetItemsScroller* itemsScroller = nullptr;
   engine::Transform* colorPickersContent = nullptr;
   engine::GameObject* colorPickersPanel = nullptr;
   engine::GameObject* buyButton = nullptr;
+  engine::GameObject* washOffButton = nullptr;
+  engine::GameObject* washOffMakeupButton = nullptr;
+  // The owned makeup colours, two to a row, each with its apply button.
+  engine::Transform* colorsContent = nullptr;
+  engine::GameObject* colorsPanel = nullptr;
+  engine::GameObject* searchPanel = nullptr;
+  engine::InputField* searchInputField = nullptr;
+  engine::GameObject* searchInputButton = nullptr;
+  engine::GameObject* itemsPanel = nullptr;
+  engine::GameObject* expandButton = nullptr;
+  engine::GameObject* expand2Button = nullptr;
+  engine::Text* expandButtonArrowImage = nullptr;
+  engine::Text* expand2ButtonArrowImage = nullptr;
+  engine::GameObject* shareButton = nullptr;
+  engine::GameObject* shareButtonSpinner = nullptr;
+  engine::Camera* avatarCamera = nullptr;
+  engine::Image* avatarView = nullptr;
+  AvatarCameraZoom* avatarCameraZoom = nullptr;
   avatar::DressingController* dressingController = nullptr;
   // The closet's avatar with its camera, and the picture that camera draws.
   engine::GameObject* stage = nullptr;
@@ -70,11 +100,33 @@ class ClosetController : public engine::Component {
   void OnJewelryTypeButtonClick() { OnTypeButtonClick(MenuType::Jewelry); }
   void OnCharacterTypeButtonClick() { OnTypeButtonClick(MenuType::Character); }
   void OnMakeupTypeButtonClick() { OnTypeButtonClick(MenuType::Makeup); }
+  void OnItemAssetsButtonClick() { OnTypeButtonClick(MenuType::ItemAssets); }
   void OnCategoryCellClick(int32_t category);
   void OnItemCellClick(int32_t item_id);
   void OnFirstItemClick();
   void OnUndressButtonClick();
   void OnTakeOffClothesButtonClick();
+  void OnWashOffButtonClick();
+  void OnWashOffMakeupButtonClick();
+
+  // Search and the widened items panel.
+  void OnSearchInputButtonClick();
+  void OnSearchInputFieldEndEdit(const std::string& text);
+  void OnSearchInputFieldValueChanged(const std::string& text);
+  void OnExpandButtonClick();
+  void RefreshSearch();
+  void ShowItemsPanel(bool show);
+  bool menu_expanded() const { return _menuExpanded; }
+
+  // An owned makeup colour was tapped, or its apply button.
+  void OnColorClick(int32_t version);
+  void OnColorApply(int32_t version);
+  const std::vector<model::ColorPicker>& owned_colors() const { return colors_; }
+
+  // The avatar's picture over the snapshot background, written and handed to the share sheet.
+  void OnShareButtonClick();
+  // Where the last snapshot was written ("" before any).
+  const std::string& last_snapshot() const { return last_snapshot_; }
 
   // A colour version was tapped, or its buy button.
   void OnColorPickerClick(int32_t version);
@@ -102,7 +154,16 @@ class ClosetController : public engine::Component {
   void ActiveType(MenuType type);
   void ActiveCategory(MenuType type, int32_t category, bool reset_avatar);
   void ReloadCategoriesScroller(MenuType type, int32_t category);
-  void ReloadItemsScroller(int32_t category);
+  void ReloadItemsScroller(int32_t category, const std::vector<int32_t>* search_result = nullptr);
+  void FillItemCells();
+  void Searching(const std::string& text);
+  void Expand(bool do_action);
+  void ExpandItems(bool do_action);
+  void ReloadColorsScroller(int32_t category);
+  void ShowColors();
+  void RemoveSelectionFromColorCells();
+  void RemoveSelectionFromColorPickerCells();
+  engine::Routine DoSnapshot();
   void MarkItemCellAsSelected(int32_t item_id);
   void SaveUsersAvatar();
   void ReloadColorPickersScroller(int32_t category);
@@ -123,6 +184,9 @@ class ClosetController : public engine::Component {
   int32_t _selectedItemId = 0;
   std::vector<int32_t> items_shown_;
   std::vector<model::ColorPicker> color_pickers_;
+  std::vector<model::ColorPicker> colors_;
+  bool _menuExpanded = false;
+  std::string last_snapshot_;
   int32_t color_category_ = 0;
   bool _notAppliedMakeup = false;
   bool _notBoughtMakeup = false;

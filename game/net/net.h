@@ -270,6 +270,10 @@ class Net {
       std::function<void(std::string)> failure);
   static engine::Routine UpdateItemOffsets(int32_t item_id, int32_t item_asset_id, float x_value,
                                            float y_value, std::function<void()> callback);
+  // The same, telling whether the server took the offsets (status 200).
+  static engine::Routine UpdateItemOffsetsReported(int32_t item_id, int32_t item_asset_id,
+                                                   float x_value, float y_value,
+                                                   std::function<void(bool saved)> callback);
   // ---- end ops: item-asset tool
 
   // ---- ops: fashion shows (game/net/requests/fashion_shows.cpp)

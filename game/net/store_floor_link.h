@@ -18,6 +18,11 @@ class StoreGameObjectLink {
   virtual void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) = 0;
   // True in a neighbour's store.
   virtual bool IsNeighborStore() const { return false; }
+  // The units the shown store offers of an item: -1 in a mall store, 0 when none is left.
+  virtual int32_t GetAmountForItem(int32_t item_id) const {
+    (void)item_id;
+    return -1;
+  }
 
   // The store floor of the loaded store scene; none when no store scene is loaded.
   static StoreGameObjectLink* Instance();

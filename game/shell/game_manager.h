@@ -67,6 +67,10 @@ class GameManager : public engine::Component,
   const std::shared_ptr<model::CatalogueController>& CatalogueController() const {
     return catalogue_controller_;
   }
+  // The developer test scenes bring a catalogue of their own.
+  void SetCatalogueController(std::shared_ptr<model::CatalogueController> controller) {
+    catalogue_controller_ = std::move(controller);
+  }
 
   // The records. Player, neighbour, configuration and store are never absent: a replacement
   // without a record keeps the held one.

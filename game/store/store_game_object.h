@@ -112,7 +112,7 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   void DeleteCustomization(int32_t category, bool apply_default);
   void PlaceAvatar(float x);
   engine::Vector3 AvatarPosition() const;
-  int32_t GetAmountForItem(int32_t item_id) const;
+  int32_t GetAmountForItem(int32_t item_id) const override;
   void OnShelfSelectStateChange(bool state);
   void OnStoreItemSelectStateChange(bool state);
   // The items a visited store offers, in the order its list shows them.

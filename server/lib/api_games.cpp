@@ -425,6 +425,8 @@ Response ToolGetItem(Server& s, Request& r) {
     asset->item_asset_id = info->id * 10 + a;
     asset->item_id = info->id;
     asset->asset_piece_id = a;
+    // The list picture and one piece drawn on the avatar.
+    asset->display_type = a == 1 ? "ST" : "AP";
     auto offsets = s.world().state().tool_offsets.find(std::to_string(info->id) + "/" +
                                                        std::to_string(asset->item_asset_id));
     if (offsets != s.world().state().tool_offsets.end() && offsets->second.size() == 2) {

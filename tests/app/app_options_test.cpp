@@ -108,6 +108,15 @@ TEST(AppOptionsTest, FramesTakesAWholeNumber) {
   EXPECT_FALSE(ParseArgs({}).options.frames.has_value());
 }
 
+TEST(AppOptionsTest, SceneNamesADeveloperTestScene) {
+  for (const char* name : {"DressingRoom", "Debug"}) {
+    ParseResult parsed = ParseArgs({"--scene", name});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.scene, name);
+  }
+  EXPECT_EQ(ParseArgs({}).options.scene, "");
+}
+
 TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
   const std::vector<std::string> bad[] = {
       {"--server", "127.0.0.1:8420"},       // no scheme
@@ -122,6 +131,8 @@ TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
       {"--frames", ""},
       {"--frames", "99999999999999999999"},
       {"--speed", "2"},
+      {"--scene", "Home"},  // only the developer test scenes
+      {"--scene"},
   };
   for (const auto& args : bad) {
     ParseResult parsed = ParseArgs(args);

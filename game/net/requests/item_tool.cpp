@@ -35,6 +35,11 @@ engine::Routine Net::GetItemAssetsInfoWithoutCatalogue(
   co_await frame.Run(engine::HttpRequest::Get(std::move(url)), [&](const std::string& body) {
     std::string message;
     bool failed = false;
+    // Only an answer with status 200 is an item; an error page is not read as one.
+    if (!frame.succeeded()) {
+      if (failure) failure("the item could not be fetched");
+      return;
+    }
     try {
       auto item = ReadStrict<model::JsonItem>(body);
       if (success) success(item);
@@ -48,6 +53,15 @@ engine::Routine Net::GetItemAssetsInfoWithoutCatalogue(
 
 engine::Routine Net::UpdateItemOffsets(int32_t item_id, int32_t item_asset_id, float x_value,
                                        float y_value, std::function<void()> callback) {
+  return UpdateItemOffsetsReported(item_id, item_asset_id, x_value, y_value,
+                                   [callback = std::move(callback)](bool) {
+                                     if (callback) callback();
+                                   });
+}
+
+engine::Routine Net::UpdateItemOffsetsReported(int32_t item_id, int32_t item_asset_id,
+                                               float x_value, float y_value,
+                                               std::function<void(bool saved)> callback) {
   RequestFrame frame("UpdateItemOffsets", FailureVariant::kUnexamined);
   std::string url = UrlManager::Instance().GetApiUrl(
       UrlManager::UpdateItemAsset, ToolParameters({{"itemId", std::to_string(item_id)},
@@ -56,7 +70,7 @@ engine::Routine Net::UpdateItemOffsets(int32_t item_id, int32_t item_asset_id, f
   form.AddField("x_pos", FloatText(x_value));
   form.AddField("y_pos", FloatText(y_value));
   co_await frame.Run(engine::HttpRequest::PostForm(std::move(url), form), [&](const std::string&) {
-    if (callback) callback();
+    if (callback) callback(frame.succeeded());
   });
 }
 

@@ -34,10 +34,11 @@ using ui::Anchor;
 using ui::Theme;
 
 // The loading overlay and the fader above every screen.
-void BuildSceneControls(float fade_duration) {
+void BuildSceneControls(float fade_duration, const std::string& starting_scene) {
   engine::GameObject* object = engine::GameObject::Create("SceneControlsManager");
   auto* controls = object->AddComponent<SceneControlsManager>();
   controls->FadeDuration = fade_duration;
+  if (!starting_scene.empty()) controls->StartingSceneName = starting_scene;
   controls->unload_all_asset_bundles = [] { return AssetBundleManager::UnloadAll(); };
 
   engine::Canvas* overlay = ui::ScreenCanvas("LoadingAnimation", 900);
@@ -85,7 +86,7 @@ void BuildPersistent(const ShellSceneOptions& options) {
   }
   PersistentWindows windows = AddPersistentWindows();
   shop::AddShop(windows.popups);
-  BuildSceneControls(options.fade_duration);
+  BuildSceneControls(options.fade_duration, options.starting_scene);
   if (options.add_persistent_screens) options.add_persistent_screens();
 }
 

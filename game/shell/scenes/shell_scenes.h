@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 class GameObject;
@@ -23,6 +24,8 @@ struct ShellSceneOptions {
   // None: the HTTP fetcher.
   std::shared_ptr<model::CatalogueFetcher> catalogue_fetcher;
   float fade_duration = 0.1f;
+  // The scene loaded first; empty: "Login" (a developer test scene with --scene).
+  std::string starting_scene;
   // Run last while the boot scene is built: the run-long screens of later subsystems (the closet).
   std::function<void()> add_persistent_screens;
 };

@@ -18,6 +18,7 @@
 #include "game/shell/windows/bundle_offer_popup.h"
 #include "game/shell/windows/dialogs.h"
 #include "game/shell/windows/item_preview_popup.h"
+#include "game/shell/windows/multiple_item_shopper_popup.h"
 #include "game/shell/windows/personalized_ads.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shell/windows/quillora_popup_window.h"
@@ -244,6 +245,7 @@ PersistentWindows AddPersistentWindows() {
   popups->itemPreviewQuilloraPopupWindow = BuildItemPreview(popups_at);
   popups->bundleOfferQuilloraPopup = BuildBundleOffer(popups_at);
   popups->personalizedAds = BuildPersonalizedAds(popups_at);
+  BuildMultipleItemShopper(popups_at, popups);
   windows.popups = popups;
 
   // The dialog opens over every pop-up (the not-enough dialog over a shopper).

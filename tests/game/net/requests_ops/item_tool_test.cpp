@@ -57,10 +57,10 @@ TEST_P(ItemToolWireTest, UsesTheToolTokenNeverThePlayers) { CheckWire(GetParam()
 INSTANTIATE_TEST_SUITE_P(Operations, ItemToolWireTest, ::testing::ValuesIn(WireRows()));
 
 std::vector<FailRow> FailRows() {
-  // unexamined: the status does not matter, only what the body decodes to
+  // An offset update calls back whatever the outcome; a look-up is an item only from a 200.
   return {
-      {"a look-up answered with an error status still decodes its body", Lookup(),
-       FakeHttpAnswer::Status(202, R"({"message":"no such item"})"), 1, 0, 0},
+      {"a look-up answered with another status than 200 is not read as an item", Lookup(),
+       FakeHttpAnswer::Status(202, R"({"message":"no such item"})"), 0, 1, 0},
       {"a look-up whose body is dropped fails with the reader's message", Lookup(),
        FakeHttpAnswer::Status(404, R"({"item_id":1})"), 0, 1, 0},
       {"an offset update answered with 500 calls back", Offsets(), FakeHttpAnswer::Status(500), 1,

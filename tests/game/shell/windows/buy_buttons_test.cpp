@@ -16,10 +16,7 @@ namespace {
 
 using engine::FakeHttpAnswer;
 
-constexpr char kBought[] =
-    R"({"BuyItem":{},"User":{"Info":{"user_id":42},"Stats":{"Credit":50,"Coins":88,)"
-    R"("CoinBalance":3,"Energy":9,"Experience":300,"Spins":77,"Tokens":66},)"
-    R"("Wardrobe":{"Closet":[1,2,1234]}}})";
+using testing::kBought;
 
 class BuyButtonsTest : public ::testing::Test {
  protected:

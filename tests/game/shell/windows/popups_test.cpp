@@ -91,14 +91,8 @@ TEST_F(PopupsTest, OnCloseRunsOnceWhenTheWindowCloses) {
 
 TEST_F(PopupsTest, WindowsOfLaterSubsystemsLogAndOpenNothing) {
   engine::LogCapture log;
-  auto item = testing::WindowsWorld::MakeItem(5, "Boots");
+  // The shopper is built now (its own tests open it).
   engine::RoutineHandle routines[] = {
-      world_.screen_component->StartRoutine(
-          popups().OpenMultipleShopperPopupForStore({item}, 5, "Shop")),
-      world_.screen_component->StartRoutine(
-          popups().OpenMultipleShopperPopupForFashionShowAvatar({item}, "Show", nullptr, 1, 2)),
-      world_.screen_component->StartRoutine(
-          popups().OpenMultipleShopperPopupForLookBookEntry({item}, "Look", nullptr, nullptr)),
       world_.screen_component->StartRoutine(popups().OpenSingleFriendsSelectorPopup({})),
       world_.screen_component->StartRoutine(popups().OpenMultiFriendsSelectorPopup({})),
       world_.screen_component->StartRoutine(popups().OpenClearancePopup()),
@@ -106,8 +100,8 @@ TEST_F(PopupsTest, WindowsOfLaterSubsystemsLogAndOpenNothing) {
   };
   world_.player.Step(2);
   for (const auto& routine : routines) EXPECT_FALSE(routine.is_running());
-  for (const char* what : {"multiple-item shopper", "single friend selector",
-                           "multiple friend selector", "clearance list", "club pop-up"}) {
+  for (const char* what :
+       {"single friend selector", "multiple friend selector", "clearance list", "club pop-up"}) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::kWarning, what)) << what;
   }
 }

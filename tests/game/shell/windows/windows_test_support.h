@@ -44,6 +44,12 @@ inline engine::GraphicsOptions ScreenOptions() {
   return options;
 }
 
+// A purchase's answer: the player re-read with item 1234 in the closet.
+inline constexpr char kBought[] =
+    R"({"BuyItem":{},"User":{"Info":{"user_id":42},"Stats":{"Credit":50,"Coins":88,)"
+    R"("CoinBalance":3,"Energy":9,"Experience":300,"Spins":77,"Tokens":66},)"
+    R"("Wardrobe":{"Closet":[1,2,1234]}}})";
+
 inline std::filesystem::path ClientResources() {
   return std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client";
 }
