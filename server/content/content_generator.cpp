@@ -18,6 +18,7 @@
 #include "server/content/layout/content_layout.h"
 #include "server/content/placeholder_art.h"
 #include "server/content/png_writer.h"
+#include "server/content/side_games_art.h"
 
 namespace server::content {
 
@@ -333,6 +334,13 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
   club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
   club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));
   ok = ok && writer.File(ClientAtlasFile(kClubIconsResource), club.Write());
+  for (const auto& picture : WheelOfFashionPictures())
+    png(ClientPictureFile(picture.name), *picture.texture);
+  for (const auto& picture : SlotMachinePictures())
+    png(ClientPictureFile(picture.name), *picture.texture);
+  engine::BundleWriter symbols("atlas", "SlotMachineSymbols");
+  for (const auto& symbol : SlotMachineSymbols()) symbols.AddTexture(symbol.name, *symbol.texture);
+  ok = ok && writer.File(ClientAtlasFile(kSlotMachineAtlasResource), symbols.Write());
   // Counter icons carry a symbol only: the experience icon shows the level over it.
   struct Counter {
     model::GameResourceType type;

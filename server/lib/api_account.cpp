@@ -6,6 +6,7 @@
 #include "game/model/json.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
+#include "server/lib/seed_games_wheel_slots.h"
 
 namespace server::handlers {
 
@@ -224,6 +225,7 @@ Response Game(Server& s, Request& r) {
   game.v2CatalogPath = s.catalogue_path();
   const auto& malls = s.world().state().malls;
   if (!malls.empty()) game.slotMachineMallId = malls.front();
+  game.wheel = WheelOfFashionFor(s.world());
   return Ok(game::model::ToJson(game));
 }
 
