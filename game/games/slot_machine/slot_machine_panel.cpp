@@ -80,6 +80,7 @@ Reel* BuildReel(engine::Transform* parent, std::string_view name, int number, fl
 }  // namespace
 
 SlotMachineController* BuildSlotMachinePanel(engine::Transform* parent) {
+  shell::ui::EnsureEventSystem();
   engine::RectTransform* root = shell::ui::FullNode(parent, "SlotMachine");
   engine::GameObject& object = root->game_object();
   object.SetActive(false);
