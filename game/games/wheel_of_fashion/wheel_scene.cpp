@@ -31,7 +31,7 @@ using shell::ui::Anchor;
 using shell::ui::Theme;
 using Reward = model::WheelOfFashion::Reward;
 
-constexpr engine::Vector3 kWheelCentre{-3.6f, -0.7f, 0};
+constexpr engine::Vector3 kWheelCentre{-3.6f, 0.3f, 0};
 // Sector content sits this far out from the centre, and is drawn in these units (an icon's
 // larger side is 28 of them).
 constexpr float kContentRadius = 4.3f;
@@ -126,7 +126,7 @@ void BuildWheelOfFashionScene() {
   camera_object->SetTag("MainCamera");
   auto* camera = camera_object->AddComponent<engine::Camera>();
   camera->SetOrthographic(true);
-  camera->SetOrthographicSize(7.2f);
+  camera->SetOrthographicSize(8.2f);
   camera->SetBackgroundColor({0.21f, 0.15f, 0.28f, 1});
   camera_object->transform().SetPosition({0, 0, -10});
 
@@ -171,8 +171,8 @@ void BuildWheelOfFashionScene() {
   }
   avatar::DressingController* model = avatar::InstantiateAvatar(nullptr, avatar_options);
   if (model) {
-    model->transform().SetLocalScale({0.0085f, 0.0085f, 1});
-    model->transform().SetPosition({6.2f, -6.6f, 0});
+    model->transform().SetLocalScale({0.02f, 0.02f, 1});
+    model->transform().SetPosition({7.2f, -4.2f, 0});
   }
 
   // The screen: counters, the spin and home buttons, where prizes fly.

@@ -1,0 +1,272 @@
+// The wheel of fashion and the slot machine played through their screens against the stand-in
+// server in this process: spin the wheel, pull the slot machine, and after each the server's
+// counters are the ones on the screen; a spin or pull without the currency leads to the shop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/gfx/graphics.h"
+#include "engine/http/curl_transport.h"
+#include "engine/http/http_client.h"
+#include "engine/input/screen.h"
+#include "engine/ui/selectable.h"
+#include "game/client/client_scenes.h"
+#include "game/games/slot_machine/slot_machine.h"
+#include "game/games/wheel_of_fashion/wheel_of_fashion.h"
+#include "game/model/catalogue/catalogue_controller.h"
+#include "game/net/auth.h"
+#include "game/net/settings.h"
+#include "game/net/url_manager.h"
+#include "game/shell/game_manager.h"
+#include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/scenes/login_controller.h"
+#include "game/shell/scenes/shell_scenes.h"
+#include "game/shop/store_popup.h"
+#include "game/store/store_openers.h"
+#include "platform/social/social_network_sdk.h"
+#include "server/lib/server.h"
+#include "tests/support/net_world.h"
+#include "tests/support/scripted_player.h"
+#include "tests/support/stand_in_client.h"
+
+namespace game::games {
+namespace {
+
+constexpr char kDialog[] = "ModalWindowCanvas/Dialog/Frame/";
+constexpr char kSlots[] = "SlotMachineCanvas/SlotMachine/Machine/";
+
+engine::GraphicsOptions ScreenOptions() {
+  engine::GraphicsOptions options;
+  options.screen_width = 1280;
+  options.screen_height = 720;
+  return options;
+}
+
+platform::LocalSocialNetworkConfig InitializedSdk() {
+  platform::LocalSocialNetworkConfig config;
+  config.initialized = true;
+  return config;
+}
+
+struct Counters {
+  int32_t credit = 0, spins = 0, tokens = 0;
+  int64_t coins = 0;
+  bool operator==(const Counters&) const = default;
+};
+
+void PrintTo(const Counters& c, std::ostream* out) {
+  *out << "credit " << c.credit << ", coins " << c.coins << ", spins " << c.spins << ", tokens "
+       << c.tokens;
+}
+
+class SideGamesScreenTest : public ::testing::Test {
+ protected:
+  static server::ServerOptions Options() {
+    server::ServerOptions options;
+    options.seed = 9;
+    options.fast_password_hashing = true;
+    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
+    return options;
+  }
+  SideGamesScreenTest()
+      : library_(std::vector<std::filesystem::path>{
+            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
+            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
+        server_(Options()),
+        graphics_(engine_, ScreenOptions()),
+        sdk_(InitializedSdk()),
+        sdk_scope_(&sdk_),
+        player_(engine_, &graphics_,
+                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
+  }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
+    client_ = std::make_unique<engine::HttpClient>(engine_,
+                                                   std::make_shared<engine::CurlHttpTransport>());
+    engine::Screen::Set(1280, 720, 100);
+    sdk_.SetAppId(net::Settings::Config().default_app_id);
+    shell::LoginController::ResetRunState();
+    net::UrlManager::ResetInstance();
+    store::StoreOpeners::Reset();
+    shell::ShellSceneOptions options;
+    options.catalogue_cache_folder =
+        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
+    client::RegisterClientScenes(engine_.scenes(), options);
+    engine_.scenes().LoadBoot("Persistent");
+  }
+  void TearDown() override {
+    if (auto* manager = shell::GameManager::Instance()) {
+      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
+      player_.Step(3);
+    }
+    engine_.scenes().UnloadAllNow();
+    store::StoreOpeners::Reset();
+    net::UrlManager::ResetInstance();
+    client_.reset();
+    server_.Stop();
+  }
+
+  shell::GameManager* manager() { return shell::GameManager::Instance(); }
+  bool OnScene(std::string_view name, std::string_view control) {
+    engine::Scene* scene = engine_.scenes().active_scene();
+    return scene && scene->name() == name && player_.IsShown(control);
+  }
+  Counters ServerCounters() {
+    int64_t id = net::Auth::UserId();
+    return server_.WithWorld([id](server::World& world) {
+      const auto& stats = *world.FindUser(id)->Stats;
+      return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
+    });
+  }
+  Counters ScreenCounters() {
+    const auto& stats = *manager()->User()->Stats;
+    return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
+  }
+  void SetServerCounter(int32_t model::Stats::*counter, int32_t value) {
+    int64_t id = net::Auth::UserId();
+    server_.WithWorld([id, counter, value](server::World& world) {
+      (*world.FindUser(id)->Stats).*counter = value;
+      return 0;
+    });
+  }
+  // The "not enough" dialog's "Enter Shop" opens the shop on that currency's page.
+  void EnterShop(std::string_view title, shop::InAppPurchaseModalWindowTab tab,
+                 std::string_view shot) {
+    ASSERT_TRUE(player_.StepUntilShown(std::string(kDialog) + "Content/ActionButton", 60));
+    player_.Step(12);
+    EXPECT_EQ(player_.TextAt(std::string(kDialog) + "Title"), title);
+    EXPECT_EQ(player_.TextAt(std::string(kDialog) + "Content/ActionButton"), "Enter Shop");
+    player_.Screenshot(std::string(shot) + "_not_enough");
+    ASSERT_TRUE(player_.Tap(std::string(kDialog) + "Content/ActionButton"));
+    ASSERT_TRUE(player_.StepUntilShown("StoreCanvas/Shop/StorePopup/Frame", 60));
+    player_.Step(12);
+    ASSERT_NE(shop::StorePopup::Instance(), nullptr);
+    EXPECT_EQ(shop::StorePopup::Instance()->active_tab(), tab);
+    player_.Screenshot(std::string(shot) + "_shop");
+  }
+
+  engine::ResourceLibrary library_;
+  server::Server server_;
+  net::testing::AuthStores stores_;
+  std::unique_ptr<net::ScopedClientConfig> config_;
+  engine::Engine engine_;
+  engine::Graphics graphics_;
+  std::unique_ptr<engine::HttpClient> client_;
+  platform::LocalSocialNetworkSdk sdk_;
+  platform::ScopedSocialNetworkSdk sdk_scope_;
+  tests::ScriptedPlayer player_;
+};
+
+TEST_F(SideGamesScreenTest, SpinTheWheelThenAFailedSpinThenTheShop) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons/ClosetButton"); },
+                                3000, "Home"));
+  // A calendar banner of the wheel changes the scene so.
+  manager()->sceneControlsManager()->FadeAndLoadScene("WheelOfFashion", {});
+  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("WheelOfFashion", "WheelCanvas/SpinButton"); },
+                                600, "the wheel"));
+  WheelOfFashionInit* wheel = WheelOfFashionInit::Instance();
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->placedRewards.size(), 20u);
+  player_.Step(60);  // the prize pictures of the sectors
+  EXPECT_EQ(ScreenCounters(), ServerCounters()) << "read with the scene";
+  player_.Screenshot("wheel_before");
+
+  Counters before = ScreenCounters();
+  ASSERT_TRUE(player_.Tap("WheelCanvas/SpinButton"));
+  player_.Step(56);
+  EXPECT_TRUE(wheel->is_spinning());
+  EXPECT_EQ(ScreenCounters().spins, before.spins - 1) << "taken at once";
+  player_.Screenshot("wheel_during");
+  ASSERT_TRUE(player_.StepUntil([&] { return !wheel->is_spinning(); }, 600, "the wheel at rest"));
+  float angle = wheel->spinner->wheel->transform().local_rotation();
+  int choice = 0;
+  for (int c = 1; c <= WheelOfFashionInit::SectorsAmount; ++c) {
+    if (StopAngleForChoice(c) == angle) choice = c;
+  }
+  EXPECT_GT(choice, 0) << "the wheel rests on a sector, at " << angle;
+  player_.Step(20);
+  EXPECT_EQ(ScreenCounters(), ServerCounters()) << "after the spin";
+  player_.Screenshot("wheel_after");
+
+  // The server has no spin left although the screen shows one: the spin fails, the wheel stops
+  // where it is, the counters are read again, and the next tap asks to go to the shop.
+  ASSERT_GE(ScreenCounters().spins, 1);
+  SetServerCounter(&model::Stats::Spins, 0);
+  ASSERT_TRUE(player_.Tap("WheelCanvas/SpinButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !wheel->is_spinning(); }, 300, "the failed spin"));
+  ASSERT_TRUE(player_.StepUntil([&] { return ScreenCounters().spins == 0; }, 300,
+                                "the counters read again"));
+  EXPECT_EQ(wheel->spinner->state(), WheelOfFashionSpinner::WofSpinnerState::Idle);
+  EXPECT_EQ(ScreenCounters(), ServerCounters()) << "after the failed spin";
+  player_.Step(20);
+  player_.Screenshot("wheel_failed_spin");
+  ASSERT_TRUE(player_.Tap("WheelCanvas/SpinButton")) << "the screen takes taps again";
+  ASSERT_NO_FATAL_FAILURE(
+      EnterShop("Not enough spins", shop::InAppPurchaseModalWindowTab::Spins, "wheel"));
+}
+
+TEST_F(SideGamesScreenTest, PullTheSlotMachineThenTheShop) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons/ClosetButton"); },
+                                3000, "Home"));
+  // The mall store would have loaded its machine; here the panel opens over "Home".
+  int64_t mall = manager()->Game()->slotMachineMallId;
+  ASSERT_NE(mall, 0);
+  auto machine = server_.WithWorld(
+      [mall](server::World& world) { return world.FindStore(mall, 1)->store->SlotMachine; });
+  manager()->Store()->SlotMachine->TokensCost = machine->TokensCost;
+  *manager()->Store()->SlotMachine->RewardItems = *machine->RewardItems;
+  net::Auth::SetStoreId(mall);
+  ASSERT_TRUE(store::StoreOpeners::Get().OpenSlotMachine);
+  store::StoreOpeners::Get().OpenSlotMachine();
+  auto* panel = slot_machine::SlotMachineController::Instance();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(player_.StepUntil([&] { return panel->reels_shown(); }, 600, "the reels"));
+  EXPECT_EQ(panel->data().size(), 6 + machine->RewardItems->size()) << "every reward's picture";
+  player_.Step(20);
+  player_.Screenshot("slots_before");
+
+  int pulls = 0;
+  while (ScreenCounters().tokens >= machine->TokensCost && pulls < 3) {
+    SCOPED_TRACE(pulls);
+    ASSERT_TRUE(player_.Tap(std::string(kSlots) + "PullUiButton"));
+    player_.Step(20);
+    EXPECT_FALSE(panel->pullUiButton->interactable()) << "no second pull while it runs";
+    if (pulls == 0) player_.Screenshot("slots_during");
+    ASSERT_TRUE(player_.StepUntil(
+        [&] { return panel->pullUiButton->interactable() && !panel->reelRight->spinning(); }, 900,
+        "the reels at rest"));
+    player_.Step(10);
+    EXPECT_EQ(ScreenCounters(), ServerCounters()) << "after a pull";
+    int64_t id = net::Auth::UserId();
+    auto server_closet = server_.WithWorld(
+        [id](server::World& world) { return *world.FindUser(id)->Wardrobe->Closet; });
+    for (int32_t item : *manager()->User()->Wardrobe->Closet) {
+      EXPECT_NE(std::find(server_closet.begin(), server_closet.end(), item), server_closet.end())
+          << "won item " << item << " is the server's too";
+    }
+    if (pulls == 0) {
+      player_.Step(20);
+      player_.Screenshot("slots_after");
+    }
+    ++pulls;
+  }
+  EXPECT_GE(pulls, 1);
+
+  SetServerCounter(&model::Stats::Tokens, 0);
+  manager()->User()->Stats->SetTokens(0);
+  ASSERT_TRUE(player_.Tap(std::string(kSlots) + "PullUiButton"));
+  ASSERT_NO_FATAL_FAILURE(
+      EnterShop("Not enough tokens", shop::InAppPurchaseModalWindowTab::Tokens, "slots"));
+}
+
+}  // namespace
+}  // namespace game::games
