@@ -215,8 +215,11 @@ void SlotMachineController::FillRewardItems() {
 }
 
 void SlotMachineController::Open() {
+  if (game_object().active_self()) return;  // already open
   if (!_gameManager) _gameManager = shell::GameManager::Instance();
   if (!_gameManager) return;
+  // A reopening starts again from the fixed symbols, so no reward is on the reels twice.
+  if (_data && _data->size() > kFixedSymbols) _data->resize(kFixedSymbols);
   std::vector<std::shared_ptr<model::Item>> items = RewardItems();
   net::Auth::SetAutoOpenSlotMachine(0);
   net::Auth::SetIsSlotMachineOpened(1);

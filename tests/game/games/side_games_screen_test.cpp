@@ -261,6 +261,15 @@ TEST_F(SideGamesScreenTest, PullTheSlotMachineThenTheShop) {
   }
   EXPECT_GE(pulls, 1);
 
+  // Closed and opened again: the store's own list back, then the rewards once each on the reels.
+  ASSERT_TRUE(player_.Tap(std::string(kSlots) + "CloseButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown("SlotMachineCanvas/SlotMachine"); },
+                                60, "the panel closed"));
+  EXPECT_EQ(net::Auth::IsSlotMachineOpened(), 0);
+  store::StoreOpeners::Get().OpenSlotMachine();
+  ASSERT_TRUE(player_.StepUntil([&] { return panel->reels_shown(); }, 600, "the reels again"));
+  EXPECT_EQ(panel->data().size(), 6 + machine->RewardItems->size());
+
   SetServerCounter(&model::Stats::Tokens, 0);
   manager()->User()->Stats->SetTokens(0);
   ASSERT_TRUE(player_.Tap(std::string(kSlots) + "PullUiButton"));

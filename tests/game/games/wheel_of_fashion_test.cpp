@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.h"
 #include "game/games/wheel_of_fashion/wheel_scene.h"
 #include "game/model/catalogue/catalogue_controller.h"
+#include "game/shell/widgets/shared_widgets.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/shell_world.h"
 
@@ -298,6 +299,24 @@ TEST_F(WheelOfFashionTest, ChasingLightsRunInTwoTails) {
   engine::Vector3 p = lights->dot(1)->transform().local_position();
   EXPECT_NEAR(p.x, 5.75f * std::cos(8 * engine::kDeg2Rad), 1e-4);
   EXPECT_NEAR(p.y, 5.75f * std::sin(8 * engine::kDeg2Rad), 1e-4);
+}
+
+TEST_F(WheelOfFashionTest, TheDaysFreeSpinShowsTheNoticeUntilAccepted) {
+  {
+    engine::Engine::BuildScope scope(world_.engine_);
+    AddWheelOfFashionPopups();
+  }
+  constexpr char kNotice[] = "WheelPopupsCanvas/WheelOfFashionPopups/FreeSpinNotice";
+  EXPECT_FALSE(player_.IsShown(kNotice));
+  world_.transport->Route("/dailyspins", engine::FakeHttpAnswer::Ok("{}", 2), false);
+  manager()->User()->FreeDailySpins = true;
+  engine::GameObject::Create("DailySpins")->AddComponent<shell::DailySpins>();
+  ASSERT_TRUE(player_.StepUntilShown(kNotice, 20));
+  EXPECT_EQ(manager()->User()->Stats->Spins, 4);
+  EXPECT_EQ(player_.TextAt(std::string(kNotice) + "/Text"), "You got a free spin!");
+  ASSERT_TRUE(player_.Tap(std::string(kNotice) + "/AcceptButton"));
+  player_.Step();
+  EXPECT_FALSE(player_.IsShown(kNotice));
 }
 
 }  // namespace
