@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_decimal.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/sprite.h"
 #include "engine/ui/graphic.h"
@@ -71,16 +73,14 @@ void WheelOfFashionRewardItem::SetAmountText(const std::string& amount) {
     }
     if (bodyText) bodyText->SetText(column);
   } else if (rewardType == Reward::RewardTypePremiumGift) {
-    int32_t item_id = 0;
-    try {
-      item_id = std::stoi(amount);
-    } catch (const std::exception&) {
+    std::optional<int32_t> item_id = engine::ParseDecimal<int32_t>(amount);
+    if (!item_id) {
       engine::LogWarning("wheel sector: the gift is not an item id");
       return;
     }
     if (WheelOfFashionInit* init = WheelOfFashionInit::Instance()) {
       engine::Ref<WheelOfFashionRewardItem> self(this);
-      init->Request(item_id, [self](shell::AssetBundleKeeper& keeper) {
+      init->Request(*item_id, [self](shell::AssetBundleKeeper& keeper) {
         if (self) self->OnSpriteGiftRequestComplete(keeper);
       });
     }
