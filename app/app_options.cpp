@@ -1,9 +1,9 @@
 #include "app/app_options.h"
 
 #include <cctype>
-#include <charconv>
 #include <string_view>
 
+#include "engine/core/parse_decimal.h"
 #include "platform/deep_links/deep_link_source.h"
 
 namespace app {
@@ -67,13 +67,12 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.help = true;
     } else if (flag == "--frames") {
       if (!value(v)) return result;
-      long long n = 0;
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || end != v.data() + v.size() || n < 0) {
+      auto n = engine::ParseDecimal<long long>(v);
+      if (!n || *n < 0) {
         result.error = "--frames wants a whole number of frames, got \"" + v + "\"";
         return result;
       }
-      o.frames = n;
+      o.frames = *n;
     } else if (flag == "--data-dir") {
       if (!value(o.data_dir)) return result;
     } else if (flag == "--client-dir") {

@@ -4,9 +4,11 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/identity/apple_identity.h"
 #include "server/lib/server.h"
+#include "server/lib/server_arguments.h"
 
 namespace {
 
@@ -39,38 +41,22 @@ int MakeAppleKey() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--make-apple-key") return MakeAppleKey();
-  server::ServerOptions options;
-  options.log_to_stderr = true;
-  int port = 8080;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view flag = argv[i];
-    if (i + 1 >= argc) return Usage();
-    std::string value = argv[++i];
-    char* end = nullptr;
-    if (flag == "--port") {
-      long number = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || number < 0 || number > 65535) return Usage();
-      port = static_cast<int>(number);
-    } else if (flag == "--seed") {
-      unsigned long long number = std::strtoull(value.c_str(), &end, 10);
-      if (*end != '\0') return Usage();
-      options.seed = number;
-    } else if (flag == "--state") {
-      options.state_file = value;
-    } else if (flag == "--content") {
-      options.content_dir = value;
-    } else {
-      return Usage();
-    }
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  server::ServerArguments parsed;
+  std::string error;
+  if (!server::ParseServerArguments(arguments, &parsed, &error)) {
+    std::cerr << "quillora-server: " << error << "\n";
+    return Usage();
   }
+  server::ServerOptions& options = parsed.options;
+  options.log_to_stderr = true;
   if (const char* tool = std::getenv("QUILLORA_TOOL_TOKEN")) options.tool_token = tool;
   if (const char* key = std::getenv("QUILLORA_RECEIPT_KEY")) options.receipt_key = key;
   if (const char* key = std::getenv("QUILLORA_APPLE_PUBLIC_KEY")) options.apple_public_key = key;
   if (const char* app = std::getenv("QUILLORA_APPLE_AUDIENCE")) options.apple_audience = app;
 
   server::Server server(options);
-  std::string error;
-  if (!server.Start(port, &error)) {
+  if (!server.Start(parsed.port, &error)) {
     std::cerr << "quillora-server: " << error << "\n";
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/rasteriser.h"
 #include "engine/gfx/texture.h"
 #include "engine/http/fake_http_transport.h"
 #include "engine/http/http_client.h"
@@ -201,7 +202,10 @@ class SdlSoftware {
 };
 
 // Ours: update, draw list and rasterising; SDL: drawing the list that frame made.
+// Arg: the rasteriser's threads (0: its default, one per core up to 8); SDL's renderer uses one.
 void BM_FullStoreFloorFrameVsSdl(benchmark::State& state) {
+  const int default_threads = engine::Rasteriser::Threads();
+  if (state.range(0) > 0) engine::Rasteriser::SetThreads(int(state.range(0)));
   FullFloor floor;
   SdlSoftware sdl;
   if (!sdl.ok()) {
@@ -226,8 +230,10 @@ void BM_FullStoreFloorFrameVsSdl(benchmark::State& state) {
   state.counters["sdl_ms"] = theirs / n;
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
   state.counters["items"] = double(floor.list().item_count());
+  state.counters["threads"] = engine::Rasteriser::Threads();
+  engine::Rasteriser::SetThreads(default_threads);
 }
-BENCHMARK(BM_FullStoreFloorFrameVsSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullStoreFloorFrameVsSdl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

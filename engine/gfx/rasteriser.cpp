@@ -1,10 +1,15 @@
 #include "engine/gfx/rasteriser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -335,11 +340,9 @@ void DrawTextured(Texture2D& target, const DrawItem& item, const Setup& st, int 
   }
 }
 
-}  // namespace
-
-void Rasteriser::Clear(Texture2D& target, Color color) { target.Fill(Color32::FromColor(color)); }
-
-void Rasteriser::Draw(Texture2D& target, const DrawItem& item) {
+// Draws the part of `item` that falls in storage rows [band_lo, band_hi). Every pixel depends only
+// on its own row and column, so bands drawn apart give the same bytes as one whole draw.
+void DrawRows(Texture2D& target, const DrawItem& item, int band_lo, int band_hi) {
   const int W = target.width(), H = target.height();
   if (W == 0 || H == 0) return;
   const Affine2D& m = item.transform;
@@ -369,7 +372,8 @@ void Rasteriser::Draw(Texture2D& target, const DrawItem& item) {
   int up0 = std::max(area.y, int(std::max(-1.0, std::floor(std::min(by0, double(H))))));
   int up1 = std::min(area.y_max(), int(std::min(double(H) + 1, std::ceil(std::max(by1, -1.0)))));
   if (c0 >= c1 || up0 >= up1) return;
-  int r0 = H - up1, r1 = H - up0;
+  int r0 = std::max(H - up1, band_lo), r1 = std::min(H - up0, band_hi);
+  if (r0 >= r1) return;
 
   // Inverse: up-space -> unit square; Yup = H - Yd.
   double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
@@ -383,7 +387,6 @@ void Rasteriser::Draw(Texture2D& target, const DrawItem& item) {
   st.vc = id * H + ity;
   if (!item.texture) {
     DrawSolid(target, item, st, c0, c1, r0, r1);
-    target.MarkChanged();
     return;
   }
   const Texture2D& tex = *item.texture;
@@ -400,11 +403,139 @@ void Rasteriser::Draw(Texture2D& target, const DrawItem& item) {
   st.row_min = std::clamp(int(TH - std::ceil(src.y + src.height)), 0, tex.height() - 1);
   st.row_max = std::clamp(int(TH - 1 - std::floor(src.y)), st.row_min, tex.height() - 1);
   DrawTextured(target, item, st, c0, c1, r0, r1);
+}
+
+// Worker threads that draw row bands of one target at a time. The caller draws bands too and
+// returns once every band is done, so a pass still ends before the next one starts.
+class BandPool {
+ public:
+  static BandPool& Get() {
+    static BandPool pool;
+    return pool;
+  }
+  ~BandPool() { Resize(0); }
+
+  int threads() {
+    std::lock_guard<std::mutex> run(run_mutex_);
+    return int(workers_.size()) + 1;
+  }
+  void SetThreads(int threads) {
+    std::lock_guard<std::mutex> run(run_mutex_);
+    Resize(std::max(threads, 1) - 1);
+  }
+
+  // Calls draw(band) for every band in [0, bands), spread over the workers and the caller.
+  void Run(int bands, const std::function<void(int)>& draw) {
+    std::lock_guard<std::mutex> run(run_mutex_);
+    if (workers_.empty() || bands < 2) {
+      for (int b = 0; b < bands; ++b) draw(b);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &draw;
+      bands_ = bands;
+      next_.store(0, std::memory_order_relaxed);
+      busy_ = int(workers_.size());
+      ++generation_;
+    }
+    start_.notify_all();
+    Work(draw, bands);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  BandPool() {
+    unsigned cores = std::thread::hardware_concurrency();
+    Resize(int(std::clamp(cores, 1u, 8u)) - 1);
+  }
+
+  void Work(const std::function<void(int)>& draw, int bands) {
+    for (int b = next_.fetch_add(1, std::memory_order_relaxed); b < bands;
+         b = next_.fetch_add(1, std::memory_order_relaxed)) {
+      draw(b);
+    }
+  }
+
+  // `seen`: the run count when the worker was made (it may start running after later runs began).
+  void Loop(uint64_t seen) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      const std::function<void(int)>* job = job_;
+      int bands = bands_;
+      lock.unlock();
+      Work(*job, bands);
+      lock.lock();
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  // Called with run_mutex_ held (or from the constructor/destructor).
+  void Resize(int workers) {
+    if (int(workers_.size()) == workers) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    stop_ = false;
+    for (int i = 0; i < workers; ++i) {
+      workers_.emplace_back([this, seen = generation_] { Loop(seen); });
+    }
+  }
+
+  std::mutex run_mutex_;  // one run at a time
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int bands_ = 0;
+  std::atomic<int> next_{0};
+  int busy_ = 0;
+  uint64_t generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// Small draws are not worth waking the workers for.
+constexpr int64_t kMinPixelsToSplit = 256 * 256;
+constexpr int kMinBandRows = 16;
+
+}  // namespace
+
+int Rasteriser::Threads() { return BandPool::Get().threads(); }
+void Rasteriser::SetThreads(int threads) { BandPool::Get().SetThreads(threads); }
+
+void Rasteriser::Clear(Texture2D& target, Color color) { target.Fill(Color32::FromColor(color)); }
+
+void Rasteriser::Draw(Texture2D& target, const DrawItem& item) {
+  DrawRows(target, item, 0, target.height());
   target.MarkChanged();
 }
 
 void Rasteriser::DrawItems(Texture2D& target, std::span<const DrawItem> items) {
-  for (const DrawItem& item : items) Draw(target, item);
+  if (items.empty()) return;
+  const int H = target.height();
+  BandPool& pool = BandPool::Get();
+  const int threads = pool.threads();
+  if (threads < 2 || items.size() < 2 || int64_t(target.width()) * H < kMinPixelsToSplit) {
+    for (const DrawItem& item : items) DrawRows(target, item, 0, H);
+  } else {
+    // A few bands per thread, so one crowded band does not keep the others waiting.
+    const int rows = std::max(kMinBandRows, (H + threads * 4 - 1) / (threads * 4));
+    const int bands = (H + rows - 1) / rows;
+    pool.Run(bands, [&](int band) {
+      const int lo = band * rows, hi = std::min(H, lo + rows);
+      for (const DrawItem& item : items) DrawRows(target, item, lo, hi);
+    });
+  }
+  target.MarkChanged();
 }
 
 void Rasteriser::RunPass(Texture2D& target, const DrawPass& pass) {

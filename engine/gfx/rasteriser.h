@@ -9,7 +9,7 @@ namespace engine {
 
 // Our deterministic CPU rasteriser: integer blending (straight-alpha "over"),
 // nearest or bilinear sampling, any affine quad, clip rectangles. Results are
-// byte-identical across runs and build types.
+// byte-identical across runs, build types and thread counts.
 class Rasteriser {
  public:
   static void Clear(Texture2D& target, Color color);
@@ -28,6 +28,11 @@ class Rasteriser {
   // makes. An empty source clears the target to transparent black.
   static void Blit(const Texture2D& source, Texture2D& target,
                    FilterMode filter = FilterMode::kBilinear);
+
+  // Big targets are drawn in row bands on worker threads (the caller waits, so a draw still ends
+  // before it returns); the bytes are the same for any count. One thread per core up to 8.
+  static int Threads();
+  static void SetThreads(int threads);
 };
 
 }  // namespace engine

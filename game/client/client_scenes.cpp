@@ -6,12 +6,33 @@
 #include "game/closet/closet_controller.h"
 #include "game/games/slot_machine/slot_machine.h"
 #include "game/games/wheel_of_fashion/wheel_scene.h"
+#include "game/shell/tutorial/tutorial.h"
+#include "game/shell/tutorial_link.h"
 #include "game/store/home_store.h"
+#include "game/store/store_game_object.h"
+#include "game/store/store_openers.h"
 
 namespace game::client {
 
+namespace {
+// The store screens the tutorial's steps act on, and the tutorial the store's screens reach.
+void InstallTutorialActions() {
+  shell::TutorialActions& actions = shell::TutorialActions::Get();
+  actions.set_edit_mode = [](bool on) {
+    if (auto* store = store::StoreGameObject::Instance()) store->SetEditMode(on);
+  };
+  store::StoreOpeners& openers = store::StoreOpeners::Get();
+  openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
+  openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };
+  openers.ShowStep = [](std::string_view step) { shell::TutorialLink::ShowStep(step); };
+}
+}  // namespace
+
 void AddPersistentScreens() {
   closet::AddCloset();
+  // After the closet, which it drives.
+  shell::AddTutorial();
+  InstallTutorialActions();
   games::AddWheelOfFashionPopups();
   games::slot_machine::InstallSlotMachineOpener();
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,6 +11,7 @@
 
 #include "engine/assets/bundle_format.h"
 #include "engine/audio/wav.h"
+#include "engine/core/parse_decimal.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_writer.h"
 #include "game/shell/pictures/colours/swatch_tables.h"
@@ -507,9 +507,9 @@ bool MayReplace(const fs::path& out, std::string* error) {
 }
 
 bool ParseNumber(std::string_view text, uint64_t* value) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
+  auto parsed = engine::ParseDecimal<uint64_t>(text);
+  if (parsed) *value = *parsed;
+  return parsed.has_value();
 }
 
 }  // namespace

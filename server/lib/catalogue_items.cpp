@@ -1,5 +1,6 @@
 #include "server/lib/catalogue_items.h"
 
+#include "engine/core/parse_decimal.h"
 #include "engine/io/file_util.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_decoder.h"
@@ -63,9 +64,8 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
   if (decoded.catalogue->malls) {
     for (const auto& mall : *decoded.catalogue->malls) {
       if (!mall || !mall->Id) continue;
-      char* end = nullptr;
-      long long id = std::strtoll(mall->Id->c_str(), &end, 10);
-      if (end && *end == '\0' && id > 0) out->malls.push_back(id);
+      auto id = engine::ParseDecimal<int64_t>(*mall->Id);
+      if (id && *id > 0) out->malls.push_back(*id);
     }
   }
   return true;

@@ -4,9 +4,10 @@
 #include <rapidjson/writer.h>
 
 #include <cctype>
-#include <charconv>
 #include <chrono>
+#include <climits>
 
+#include "engine/core/parse_decimal.h"
 #include "engine/io/json/date_time.h"
 #include "game/model/json.h"
 #include "server/lib/handlers.h"
@@ -262,22 +263,14 @@ std::string JsonArray(const std::vector<std::string>& raw_values) {
 }
 
 std::optional<int64_t> ParseId(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  // Unsigned, so that "-0" is not a second name of id 0.
+  auto value = engine::ParseDecimal<uint64_t>(text);
+  if (!value || *value > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(*value);
 }
 
 std::optional<int32_t> ParseInt(std::string_view text) {
-  int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+  return engine::ParseDecimal<int32_t>(text);
 }
 
 std::optional<std::vector<int64_t>> ParseIdList(std::string_view text) {

@@ -85,9 +85,9 @@ bool RequestIsUtf8(const Request& request);
 // left out, for a log line.
 std::string PathForLog(const std::vector<std::string>& segments);
 
-// A decimal id without sign or blanks, at most 18 digits.
+// A decimal id: digits only (no sign, no blanks), within int64.
 std::optional<int64_t> ParseId(std::string_view text);
-// A signed decimal integer within int32.
+// A decimal integer within int32, '-' allowed.
 std::optional<int32_t> ParseInt(std::string_view text);
 // "1,2,3" of ids; nullopt when any element is not an id.
 std::optional<std::vector<int64_t>> ParseIdList(std::string_view text);

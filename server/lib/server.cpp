@@ -10,14 +10,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/identity/receipt_signature.h"
 #include "engine/io/file_util.h"
 #include "engine/io/uri.h"
-#include "engine/identity/receipt_signature.h"
 #include "server/content/layout/content_layout.h"
 #include "server/lib/catalogue_items.h"
-#include "server/lib/connection_guard.h"
 #include "server/lib/content_index.h"
 #include "server/lib/game_config.h"
+#include "server/lib/http_connection.h"
 #include "server/lib/routes.h"
 
 namespace server {
@@ -98,27 +98,6 @@ constexpr size_t kMaxDroppedBodyBytes = 64u << 20;
 
 }  // namespace
 
-namespace {
-
-// The library's pool, with the time each connection takes to send a request bounded.
-class GuardedPool : public httplib::TaskQueue {
- public:
-  GuardedPool(size_t workers, ConnectionGuard& guard, int port)
-      : pool_(workers), guard_(guard), port_(port) {}
-  void enqueue(std::function<void()> job) override {
-    uint64_t ticket = guard_.Accepted(port_);
-    pool_.enqueue([this, ticket, job = std::move(job)] { guard_.Run(ticket, job); });
-  }
-  void shutdown() override { pool_.shutdown(); }
-
- private:
-  httplib::ThreadPool pool_;
-  ConnectionGuard& guard_;
-  int port_;
-};
-
-}  // namespace
-
 struct Server::HttpBody {
   std::string text;
   std::vector<httplib::MultipartFormData> parts;
@@ -152,6 +131,7 @@ bool Server::Start(int port, std::string* error) {
   {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
+    world_.SetNewPlayersSkipTutorial(options_.new_players_skip_tutorial);
   }
   if (!options_.state_file.empty()) {
     RemoveTemporaryStateFiles(options_.state_file);
@@ -170,10 +150,9 @@ bool Server::Start(int port, std::string* error) {
     saver_stop_ = false;
     saver_ = std::thread([this] { SaveLoop(); });
   }
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<HttpServer>(options_.request_read_limit);
   size_t workers = std::max<size_t>(options_.worker_threads, 8);
-  guard_ = std::make_unique<ConnectionGuard>(options_.request_read_limit);
-  http_->new_task_queue = [this, workers] { return new GuardedPool(workers, *guard_, port_); };
+  http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http_->set_payload_max_length(options_.max_body_bytes);
   http_->set_keep_alive_max_count(1000);
   // The library listens with a backlog of five; remember the socket to widen it after binding,
@@ -200,14 +179,15 @@ bool Server::Start(int port, std::string* error) {
       response.status = 400;
       response.set_content(R"({"message":"malformed request"})", "application/json");
       response.set_header("Connection", "close");
+      HttpServer::CloseAfterAnswer();
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    ConnectionGuard::Handling(true);
+    HttpServer::Answering(true);
     HandleHttp(&request, nullptr, &response);
-    ConnectionGuard::Handling(false);
+    HttpServer::Answering(false);
   });
   // Bodies are read here rather than by the library, so that the limit holds for chunked and
   // compressed bodies too: what is over it, counted after inflating, is refused with 413.
@@ -242,7 +222,7 @@ bool Server::Start(int port, std::string* error) {
         return go_on();
       });
     }
-    ConnectionGuard::Handling(true);
+    HttpServer::Answering(true);
     over = over || (!read && response.status == 413);  // a stated length over the limit
     if (over || !read) {
       response.status = over ? 413 : 400;
@@ -250,11 +230,12 @@ bool Server::Start(int port, std::string* error) {
           over ? R"({"message":"the body is too large"})" : R"({"message":"malformed request"})",
           "application/json");
       response.set_header("Connection", "close");
-      ConnectionGuard::Handling(false);
+      HttpServer::CloseAfterAnswer();
+      HttpServer::Answering(false);
       return;
     }
     HandleHttp(&request, &body, &response);
-    ConnectionGuard::Handling(false);
+    HttpServer::Answering(false);
   };
   http_->Post(".*", reading);
   http_->Delete(".*", reading);
@@ -289,7 +270,6 @@ void Server::Stop() {
   http_->stop();
   if (thread_.joinable()) thread_.join();  // every worker has ended, none waits for a save
   http_.reset();
-  guard_.reset();
   running_ = false;
   if (saver_.joinable()) {
     {

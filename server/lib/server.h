@@ -19,13 +19,9 @@
 
 #include "server/lib/world.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
-class ConnectionGuard;
+class HttpServer;
 
 struct ServerOptions {
   uint64_t seed = 1;
@@ -47,9 +43,12 @@ struct ServerOptions {
   size_t max_body_bytes = 4u << 20;
   size_t worker_threads = 64;
   // The longest a client may take to send one request (or, on a kept connection, the next one
-  // after an answer) before its connection is closed, so slow clients cannot hold the workers.
+  // after an answer), and to take one answer, before its connection is closed, so slow clients
+  // cannot hold the workers.
   std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
+  // New players start with the tutorial done: for tests of the screens behind it.
+  bool new_players_skip_tutorial = false;
 };
 
 // One injected fault. Faults are looked up by route name (the names of the client's address
@@ -202,8 +201,7 @@ class Server {
 
   ServerOptions options_;
   World world_;
-  std::unique_ptr<ConnectionGuard> guard_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
   int port_ = 0;
   std::string catalogue_path_;

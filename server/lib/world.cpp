@@ -189,6 +189,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   stats.Tokens = 10;
   stats.Energy = 100;
   stats.DeliverySlots = 3;
+  if (new_players_skip_tutorial_ && with_neighbours) stats.MobileTutorialStep = 1;
   user->Floors = 1;
   user->FreeDailySpins = true;
   user->FiveDayGiftsData->Streak = 1;

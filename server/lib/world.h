@@ -235,6 +235,8 @@ class World {
 
   std::mutex& mutex() { return mutex_; }
   WorldState& state() { return state_; }
+  // Players made from now on start with the tutorial done.
+  void SetNewPlayersSkipTutorial(bool skip) { new_players_skip_tutorial_ = skip; }
 
   // Tokens are kept only as digests; these map a token to its player.
   static std::string TokenDigest(std::string_view token);
@@ -279,6 +281,7 @@ class World {
   WorldState state_;
   std::map<std::string, int64_t> token_users_;  // digest -> user
   uint64_t changes_ = 0;
+  bool new_players_skip_tutorial_ = false;
 };
 
 // Decimal ids of the guest range.

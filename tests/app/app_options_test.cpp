@@ -99,6 +99,15 @@ TEST(AppOptionsTest, DataDirHoldsEveryFolderElseTheXdgOnesAreUsed) {
   EXPECT_EQ(xdg.cache, "/home/p/.cache/quillora");
 }
 
+TEST(AppOptionsTest, FramesTakesAWholeNumber) {
+  for (const char* frames : {"0", "900", "9223372036854775807"}) {
+    ParseResult parsed = ParseArgs({"--frames", frames});
+    ASSERT_TRUE(parsed.ok()) << frames << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.frames, std::stoll(frames));
+  }
+  EXPECT_FALSE(ParseArgs({}).options.frames.has_value());
+}
+
 TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
   const std::vector<std::string> bad[] = {
       {"--server", "127.0.0.1:8420"},       // no scheme
@@ -107,6 +116,11 @@ TEST(AppOptionsTest, BadValuesAreRefusedWithTheReason) {
       {"--platform", "windows"},
       {"--launch-url"},
       {"--frames", "-3"},
+      {"--frames", "+3"},
+      {"--frames", "3x"},
+      {"--frames", " 3"},
+      {"--frames", ""},
+      {"--frames", "99999999999999999999"},
       {"--speed", "2"},
   };
   for (const auto& args : bad) {

@@ -34,9 +34,12 @@ class ContentTest : public ServerTest {
     add(601, game::model::Item::ItemType::PlayerGoods, 30, 0);
     add(701, game::model::Item::ItemType::StoreItem, 900, 0);
     catalogue.malls = std::make_shared<game::model::MallList>();
-    auto mall = std::make_shared<game::model::Mall>();
-    mall->Id = "42";
-    catalogue.malls->push_back(mall);
+    // Only a whole decimal id names a mall: no sign, blank, junk or overflow.
+    for (const char* id : {"42", "-7", "+8", "9x", "", " 10", "99999999999999999999", "0"}) {
+      auto mall = std::make_shared<game::model::Mall>();
+      mall->Id = id;
+      catalogue.malls->push_back(mall);
+    }
     auto body = game::model::EncodeCatalogue(catalogue);
     gzip_ = engine::GzipCompress(body);
     engine::WriteFileAtomic(folder_ / "catalogue/catalogue-v1.msgpack.gz",
@@ -96,6 +99,7 @@ TEST_F(ContentTest, PricesComeFromTheServedCatalogue) {
     EXPECT_EQ(world.FindItem(701)->kind, ItemInfo::Kind::kFurniture);
     EXPECT_FALSE(world.FindItem(1001));  // the built-in table is not used
     EXPECT_TRUE(world.IsMall(42));
+    for (int64_t not_mall : {-7, 7, 8, 9, 10, 0}) EXPECT_FALSE(world.IsMall(not_mall)) << not_mall;
   });
   std::string id = std::to_string(guest_.user_id);
   int32_t credits = ReadUser()->Stats->Credit;  // a new player owns 501 and 502 already

@@ -2,7 +2,10 @@
 // by the client's writer), so that a wire name renamed on one side fails here.
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
 
+#include "server/lib/routes.h"
 #include "tests/server/server_fixture.h"
 
 namespace server::testing {
@@ -102,24 +105,78 @@ class GoldenTest : public ServerTest {
     });
   }
   struct Case {
-    const char* route;
+    const char* route;  // the route the answer comes from; for a batch, its sub-request's
     const char* method;
     std::string path;
     httplib::Params form;
     Names names;
-    std::string shape;
+    std::string shape;  // empty: not JSON, then `content_type` is checked
+    std::string content_type = "application/json";
+    httplib::MultipartFormDataItems files = {};  // sent as a multipart form when given
   };
+  using Cases = std::vector<Case>;
+
   void Check(const Case& c) {
     SCOPED_TRACE(c.route);
-    httplib::Result result = std::string(c.method) == "GET" ? Get(c.path) : Post(c.path, c.form);
+    std::string method = c.method;
+    httplib::Result result = method == "GET"      ? Get(c.path)
+                             : method == "DELETE" ? client_->Delete(c.path.c_str())
+                             : !c.files.empty()   ? client_->Post(c.path.c_str(), c.files)
+                                                  : Post(c.path, c.form);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->status, 200) << result->body.substr(0, 300);
+    EXPECT_EQ(result->get_header_value("Content-Type"), c.content_type);
+    if (c.shape.empty()) {
+      EXPECT_FALSE(result->body.empty());
+      return;
+    }
     ExpectShape(result->body, c.shape, c.names, c.route);
   }
+  void Check(const Cases& cases) {
+    for (const Case& c : cases) Check(c);
+  }
+
+  // A clothing item that neither the player nor the first neighbour owns, other than `but`.
+  int32_t UnownedClothing(int32_t but = 0) {
+    return server_->WithWorld([&](World& world) {
+      const auto& mine = *world.FindUser(guest_.user_id)->Wardrobe->Closet;
+      const auto& theirs = *world.FindUser(kNeighbour)->Wardrobe->Closet;
+      for (const auto& [id, item] : world.state().items) {
+        if (item.kind == ItemInfo::Kind::kClothing && item.id != but &&
+            std::find(mine.begin(), mine.end(), item.id) == mine.end() &&
+            std::find(theirs.begin(), theirs.end(), item.id) == theirs.end()) {
+          return item.id;
+        }
+      }
+      return 0;
+    });
+  }
+  // A batch of one purchase and the buyer's closet, as the buy buttons send it.
+  std::string BuyBatch(const std::string& buy_url) const {
+    const std::string id = std::to_string(guest_.user_id);
+    return R"([{"method":"POST","relative_url":")" + buy_url + "&api_token=" + guest_.token +
+           R"(","request_id":"BuyItem"},{"method":"GET","relative_url":"api/v1/user/)" + id +
+           "?fields=closet&api_token=" + guest_.token + R"(","request_id":"User"}])";
+  }
+
+  static constexpr int64_t kNeighbour = 100000000001LL;
+
+  Cases AccountAndPlayerReads();
+  Cases StoreFloorAndEconomy();
+  Cases SideGamesAndCloset();
+  Cases ShowsGiftsAndLookBooks();
+  Cases ConfigurationClearanceSubscriptionsAndTheStartUpBatch();
+  Cases ToolMallsClosetShowsAndClearanceHelp();
+  Cases PhotoUpload();
+  Cases BodiesTheClientDoesNotRead();
+  Cases StoreChangesAndPurchases();
+  Cases ClosetChangesAndTheItemTool();
+  Cases PrizesGiftsRelationsAndLooks();
+  Cases SocialNetwork();
 };
 
-TEST_F(GoldenTest, AccountAndPlayerReads) {
-  const Case cases[] = {
+GoldenTest::Cases GoldenTest::AccountAndPlayerReads() {
+  return {
       {"GuestRegister",
        "POST",
        "/api/v1/mobile/user/register?buildVersion=1",
@@ -176,14 +233,14 @@ TEST_F(GoldenTest, AccountAndPlayerReads) {
        Names::kExact,
        R"({"success":"bool","deletionStatusUrl":"string"})"},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, StoreFloorAndEconomy) {
+GoldenTest::Cases GoldenTest::StoreFloorAndEconomy() {
   auto user = ReadUser();
-  ASSERT_TRUE(user && !user->Stockroom->Storage->empty());
+  EXPECT_TRUE(user && !user->Stockroom->Storage->empty());
+  if (!user || user->Stockroom->Storage->empty()) return {};
   std::string shelf = std::to_string(user->Stockroom->Storage->begin()->first);
-  const Case cases[] = {
+  return {
       {"StoreFurniture",
        "POST",
        Path("/api/v1/user/{id}/floor/1"),
@@ -215,12 +272,11 @@ TEST_F(GoldenTest, StoreFloorAndEconomy) {
        Names::kAnyCase,
        kChange},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, SideGamesAndCloset) {
+GoldenTest::Cases GoldenTest::SideGamesAndCloset() {
   const std::string mall = "1";
-  const Case cases[] = {
+  return {
       {"UserSpinWheel",
        "POST",
        Path("/api/v1/user/{id}/spinwheel"),
@@ -262,12 +318,11 @@ TEST_F(GoldenTest, SideGamesAndCloset) {
            "addedDeliveries":[{"itemId":"int","quantity":"int","deliveryTime":"int64"}],
            "addedStoreGoods":[{"itemId":"int","quantity":"int"}]})"},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, ShowsGiftsAndLookBooks) {
+GoldenTest::Cases GoldenTest::ShowsGiftsAndLookBooks() {
   const std::string neighbour = "100000000001";
-  const Case cases[] = {
+  return {
       {"GetFashionShows",
        "GET",
        Path("/api/v1/fashionshows"),
@@ -320,10 +375,9 @@ TEST_F(GoldenTest, ShowsGiftsAndLookBooks) {
        Names::kExact,
        kStringList},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
+GoldenTest::Cases GoldenTest::ConfigurationClearanceSubscriptionsAndTheStartUpBatch() {
   const std::string id = std::to_string(guest_.user_id);
   const std::string v = "buildVersion=1";
   const std::string batch =
@@ -333,7 +387,7 @@ TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
       id + "/floor/1?" + v +
       R"(","request_id":"store"},{"method":"GET","relative_url":"api/v1/user/)" + id +
       "/relations?" + v + R"(","request_id":"relations"}])";
-  const Case cases[] = {
+  return {
       {"Game",
        "GET",
        "/api/v2/app/android?buildVersion=1",
@@ -382,10 +436,9 @@ TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
        Names::kExact,
        R"({"isVip":"bool"})"},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
+GoldenTest::Cases GoldenTest::ToolMallsClosetShowsAndClearanceHelp() {
   const std::string neighbour = "100000000001";
   // A piece of clothing the player owns and the neighbour does not.
   const std::string owned = std::to_string(server_->WithWorld([&](World& world) {
@@ -400,7 +453,7 @@ TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
     }
     return 0;
   }));
-  const Case cases[] = {
+  return {
       {"PendingMalls",
        "GET",
        "/api/v1/tool/pendingmalls",
@@ -448,17 +501,382 @@ TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
        Names::kAnyCase,
        R"({"success":"bool","helperNumber":"int","errorMessageCode":"int","message":"string"})"},
   };
-  for (const Case& c : cases) Check(c);
 }
 
-TEST_F(GoldenTest, PhotoUpload) {
-  httplib::MultipartFormDataItems png = {
-      {"photo", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "photo.png", "image/png"}};
-  auto uploaded = client_->Post(Path("/api/v1/user/{id}/photo").c_str(), png);
-  ASSERT_TRUE(uploaded);
-  EXPECT_LT(uploaded->status, 400);  // the client decodes any answer below 400
-  ExpectShape(uploaded->body, R"({"success":"bool","photoId":"int","shareURL":"string"})",
-              Names::kExact, "UserPhoto");
+GoldenTest::Cases GoldenTest::PhotoUpload() {
+  // The client decodes any answer below 400; the stand-in answers 200.
+  return {{"UserPhoto",
+           "POST",
+           Path("/api/v1/user/{id}/photo"),
+           {},
+           Names::kExact,
+           R"({"success":"bool","photoId":"int","shareURL":"string"})",
+           "application/json",
+           {{"photo", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "photo.png", "image/png"},
+            {"type", "my_closet_view", "", ""}}}};
+}
+
+// Answers whose body the client never reads (status 200 alone counts): an object, the stand-in's
+// own choice of members, and the privacy pages the settings open in the browser.
+GoldenTest::Cases GoldenTest::BodiesTheClientDoesNotRead() {
+  const std::string export_key(32, 'e'), deletion_key(32, 'd');
+  server_->WithWorld([&](World& world) {
+    PlayerState& player = world.Player(guest_.user_id);
+    player.export_type = "json";
+    player.export_key = export_key;
+    player.deletion_key = deletion_key;
+  });
+  return {
+      {"Log",
+       "POST",
+       "/api/v1/app/log?buildVersion=1&platform=android",
+       {{"message", "lost(Method: RequestUser, User: 0)"}},
+       Names::kExact,
+       "{}"},
+      {"UserTutorial", "POST", Path("/api/v1/user/{id}/tutorial"), {{"", ""}}, Names::kExact, "{}"},
+      {"UserPersonalizedAds",
+       "POST",
+       Path("/api/v1/user/{id}/personalizedads"),
+       {{"option", "no"}},
+       Names::kExact,
+       "{}"},
+      {"PrivacyPage",
+       "GET",
+       "/privacy/export/" + export_key,
+       {},
+       Names::kExact,
+       R"({"type":"string","info":{"user_id":"int64","user_name":"string"},"stats":)" + kStats +
+           "}"},
+      {"PrivacyPage",
+       "GET",
+       "/privacy/deletion/" + deletion_key,
+       {},
+       Names::kExact,
+       R"({"deletion":"string"})"},
+      {"UserDeliveries",
+       "POST",
+       Path("/api/v1/user/{id}/deliveries"),
+       {{"", ""}},
+       Names::kExact,
+       "{}"},
+      {"UserDailySpins",
+       "POST",
+       Path("/api/v1/user/{id}/dailyspins"),
+       {{"", ""}},
+       Names::kExact,
+       "{}"},
+      {"CancelGoogleSubscription",
+       "POST",
+       Path("/api/v1/user/{id}/cancelgooglesubscription"),
+       {},
+       Names::kExact,
+       "{}"},
+  };
+}
+
+GoldenTest::Cases GoldenTest::StoreChangesAndPurchases() {
+  // A shelf on the floor and a good in the stockroom to put on it.
+  struct Floor {
+    std::string shelf;
+    std::string good;
+  };
+  Floor floor = server_->WithWorld([&](World& world) {
+    model::User& user = *world.FindUser(guest_.user_id);
+    StoreFloorState* store = world.FindStore(guest_.user_id, 1);
+    if (!store || user.Stockroom->Storage->empty() || user.Stockroom->Inventory->empty()) {
+      return Floor{};
+    }
+    std::string identifier = std::to_string(store->next_identifier++);
+    (*store->store->Identifiers)[identifier] = user.Stockroom->Storage->begin()->first;
+    (*store->store->Positions)[identifier] = std::make_shared<model::Position>();
+    return Floor{identifier, std::to_string(user.Stockroom->Inventory->begin()->first)};
+  });
+  EXPECT_FALSE(floor.shelf.empty());
+  const std::string product = "com.brindlecove.quillora.600credit";
+  const std::string id = std::to_string(guest_.user_id);
+  const int32_t look_item = UnownedClothing();
+  const int32_t show_item = UnownedClothing(look_item);
+  const int64_t entry = FirstEntry(2);
+  // A look in the neighbour's book and an entry of a show that wear what the player buys.
+  const int64_t look = server_->WithWorld([&](World& world) {
+    LookBookEntry added;
+    added.id = world.state().next_lookbook_id++;
+    added.owner = kNeighbour;
+    added.author = kNeighbour + 1;
+    added.avatar->Items->push_back(look_item);
+    world.state().look_books.push_back(added);
+    for (auto& participant : *world.FindShow(2)->Participants) {
+      if (participant->Id == entry) participant->Avatar->Items->push_back(show_item);
+    }
+    return added.id;
+  });
+  const std::string bought = R"({"BuyItem":"object","User":)" + kUser + "}";
+  return {
+      {"StoreGoodOnFurniture",
+       "POST",
+       Path("/api/v1/user/{id}/floor/1/shelf/" + floor.shelf),
+       {{"itemId", floor.good}, {"shelfIndex", "1"}, {"method", "add"}},
+       Names::kExact,
+       "{}"},
+      {"StoreRestockGoodOnFurniture",
+       "POST",
+       Path("/api/v1/user/{id}/floor/1/item/" + floor.good + "/restock"),
+       {{"quantity", "1"}},
+       Names::kExact,
+       "{}"},
+      {"UserBuySpins",
+       "POST",
+       Path("/api/v1/user/{id}/spins"),
+       {{"spins", "3"}},
+       Names::kExact,
+       "{}"},
+      {"UserBuyTokens",
+       "POST",
+       Path("/api/v1/user/{id}/tokens"),
+       {{"tokens", "50"}},
+       Names::kExact,
+       "{}"},
+      {"UserBuyEnergy",
+       "POST",
+       Path("/api/v1/user/{id}/energy"),
+       {{"energy", "50"}},
+       Names::kExact,
+       "{}"},
+      {"UserPurchase",
+       "POST",
+       Path("/api/v1/user/{id}/iap/" + product + "/android"),
+       {{"transactionId", "golden-1"},
+        {"receipt", Server::SignReceipt(kReceiptKey, "golden-1", product)}},
+       Names::kExact,
+       "{}"},
+      {"LookBookBuyItem",
+       "POST",
+       Path("/api/v1"),
+       {{"batch", BuyBatch("api/v2/user/" + std::to_string(kNeighbour) + "/lookbook/" +
+                           std::to_string(look) + "/item/" + std::to_string(look_item) +
+                           "?itemRecipientId=" + id + "&buildVersion=1")}},
+       Names::kAnyCase,
+       bought},
+      {"FashionShowBuyItem",
+       "POST",
+       Path("/api/v1"),
+       {{"batch", BuyBatch("api/v1/user/" + id + "/fashionshow/2/entry/" + std::to_string(entry) +
+                           "/item/" + std::to_string(show_item) + "?buildVersion=1")}},
+       Names::kAnyCase,
+       bought},
+  };
+}
+
+GoldenTest::Cases GoldenTest::ClosetChangesAndTheItemTool() {
+  auto user = ReadUser();
+  EXPECT_TRUE(user && !user->Avatar->Items->empty() && !user->Stockroom->Inventory->empty());
+  if (!user || user->Avatar->Items->empty() || user->Stockroom->Inventory->empty()) return {};
+  std::string worn;
+  for (int32_t item : *user->Avatar->Items)
+    worn += (worn.empty() ? "" : ",") + std::to_string(item);
+  const std::string good = std::to_string(user->Stockroom->Inventory->begin()->first);
+  const std::string tool = "?accessToken=" + std::string(kToolToken);
+  return {
+      {"UserAvatar",
+       "POST",
+       Path("/api/v1/user/{id}/avatar"),
+       {{"items", worn},
+        {"puppyItems", ""},
+        {"kittyItems", ""},
+        {"eyeballAsset", "103"},
+        {"eyeballVersion", "1"},
+        {"hairAsset", "104"},
+        {"hairVersion", "1"}},
+       Names::kExact,
+       "{}"},
+      {"UserBuyHair",
+       "POST",
+       Path("/api/v1/user/{id}/hair"),
+       {{"itemId", std::to_string(user->Avatar->Items->front())}, {"version", "2"}},
+       Names::kExact,
+       "{}"},
+      {"UserBuyMakeup",
+       "POST",
+       Path("/api/v1/user/{id}/makeup"),
+       {{"assetId", "101"}, {"version", "1"}},
+       Names::kExact,
+       "{}"},
+      {"UserStockroomDeleteGood",
+       "DELETE",
+       Path("/api/v1/user/{id}/stockroom/" + good),
+       {},
+       Names::kExact,
+       "{}"},
+      {"UpdateItemAsset",
+       "POST",
+       "/api/v2/item/1001/assets/10011" + tool,
+       {{"x_pos", "1.5"}, {"y_pos", "-2.25"}},
+       Names::kExact,
+       "{}"},
+  };
+}
+
+GoldenTest::Cases GoldenTest::PrizesGiftsRelationsAndLooks() {
+  // The player's entry of the finished show, a gift waiting, a neighbour and a look of its own.
+  struct Seeded {
+    int64_t entry = 0, gift = 0, look = 0;
+  };
+  Seeded seeded = server_->WithWorld([&](World& world) {
+    Seeded out;
+    for (const auto& show : world.state().shows) {
+      if (show->Status != model::DictionaryFashionShow::StatusFinished) continue;
+      auto& participant = (*show->Participants)[0];
+      participant->UserId = guest_.user_id;
+      out.entry = participant->Id;
+    }
+    model::User& user = *world.FindUser(guest_.user_id);
+    auto gift = std::make_shared<model::ReceivedGift>();
+    gift->Id = out.gift = world.state().next_gift_id++;
+    gift->SenderId = kNeighbour;
+    gift->ItemId = 2003;
+    user.ReceivedGifts->push_back(gift);
+    auto relation = std::make_shared<model::JsonFriend>();
+    relation->id = std::to_string(kNeighbour + 4);
+    relation->name = "Neighbour";
+    relation->type = "Neighbor";
+    user.friends->push_back(relation);
+    LookBookEntry look;
+    look.id = out.look = world.state().next_lookbook_id++;
+    look.owner = guest_.user_id;
+    look.author = kNeighbour;
+    world.state().look_books.push_back(look);
+    return out;
+  });
+  return {
+      {"PostFashionShowClaimPrize",
+       "POST",
+       Path("/api/v1/fashionshow/1/entry/" + std::to_string(seeded.entry) + "/claimprize"),
+       {},
+       Names::kAnyCase,
+       R"({"Rank":"int"})"},
+      {"PostFashionShowInvites",
+       "POST",
+       Path("/api/v1/fashionshow/2/invites"),
+       {{"invitees", std::to_string(kNeighbour)}},
+       Names::kExact,
+       "{}"},
+      {"UserActionGift",
+       "POST",
+       Path("/api/v1/user/{id}/gifts/" + std::to_string(seeded.gift)),
+       {{"action", "accept"}},
+       Names::kExact,
+       "{}"},
+      {"UserActionGifts",
+       "POST",
+       Path("/api/v1/user/{id}/gifts"),
+       {{"action", "ignore"}},
+       Names::kExact,
+       "{}"},
+      {"UserActionRelations",
+       "POST",
+       Path("/api/v1/user/{id}/relations/" + std::to_string(kNeighbour + 4)),
+       {{"action", "delete"}},
+       Names::kExact,
+       "{}"},
+      {"DeleteLookBook",
+       "DELETE",
+       Path("/api/v2/user/{id}/lookbook/" + std::to_string(seeded.look)),
+       {},
+       Names::kExact,
+       "{}"},
+  };
+}
+
+// The Graph API stand-in answers as the social network would; the client reads its users with
+// the strict reader.
+GoldenTest::Cases GoldenTest::SocialNetwork() {
+  const std::string token = server_->IssueSocialToken(kNeighbour);
+  const std::string picture =
+      R"({"data":{"url":"string","width":"int","height":"int","is_silhouette":"bool"}})";
+  const std::string fb_user = R"({"id":"int64","installed":"bool","name":"string",
+                                  "first_name":"string","picture":)" +
+                              picture + "}";
+  const std::string other = std::to_string(kNeighbour + 1);
+  return {
+      {"Graph",
+       "GET",
+       "/v15.0/me/friends?fields=id,name,first_name,picture.type(normal)%7Burl%7D&limit=3000"
+       "&access_token=" +
+           token,
+       {},
+       Names::kExact,
+       R"({"data":[)" + fb_user + "]}"},
+      {"Graph",
+       "GET",
+       "/v15.0/" + other + "?fields=id,name,picture.type(normal)&access_token=" + token,
+       {},
+       Names::kExact,
+       fb_user},
+      {"Graph",
+       "GET",
+       "/v15.0/" + other + "/picture?type=normal&access_token=" + token,
+       {},
+       Names::kExact,
+       "",
+       "image/png"},
+      {"FacebookAppRequest",
+       "POST",
+       Path("/api/v1/facebook/{id}/apprequest"),
+       {{"data", R"({"qlrefcat":"newlook"})"},
+        {"message", "I just created a new look for you!"},
+        {"ids", std::to_string(kNeighbour)}},
+       Names::kExact,
+       "{}"},
+  };
+}
+
+TEST_F(GoldenTest, AccountAndPlayerReads) { Check(AccountAndPlayerReads()); }
+TEST_F(GoldenTest, StoreFloorAndEconomy) { Check(StoreFloorAndEconomy()); }
+TEST_F(GoldenTest, SideGamesAndCloset) { Check(SideGamesAndCloset()); }
+TEST_F(GoldenTest, ShowsGiftsAndLookBooks) { Check(ShowsGiftsAndLookBooks()); }
+TEST_F(GoldenTest, ConfigurationClearanceSubscriptionsAndTheStartUpBatch) {
+  Check(ConfigurationClearanceSubscriptionsAndTheStartUpBatch());
+}
+TEST_F(GoldenTest, ToolMallsClosetShowsAndClearanceHelp) {
+  Check(ToolMallsClosetShowsAndClearanceHelp());
+}
+TEST_F(GoldenTest, PhotoUpload) { Check(PhotoUpload()); }
+TEST_F(GoldenTest, BodiesTheClientDoesNotRead) { Check(BodiesTheClientDoesNotRead()); }
+TEST_F(GoldenTest, StoreChangesAndPurchases) { Check(StoreChangesAndPurchases()); }
+TEST_F(GoldenTest, ClosetChangesAndTheItemTool) { Check(ClosetChangesAndTheItemTool()); }
+TEST_F(GoldenTest, PrizesGiftsRelationsAndLooks) { Check(PrizesGiftsRelationsAndLooks()); }
+TEST_F(GoldenTest, SocialNetwork) { Check(SocialNetwork()); }
+
+// Every route of the table has a case above: a route added without one fails here.
+TEST_F(GoldenTest, EveryRouteHasAGoldenAnswer) {
+  std::set<const Server::Route*> covered;
+  for (const Cases& group :
+       {AccountAndPlayerReads(), StoreFloorAndEconomy(), SideGamesAndCloset(),
+        ShowsGiftsAndLookBooks(), ConfigurationClearanceSubscriptionsAndTheStartUpBatch(),
+        ToolMallsClosetShowsAndClearanceHelp(), PhotoUpload(), BodiesTheClientDoesNotRead(),
+        StoreChangesAndPurchases(), ClosetChangesAndTheItemTool(), PrizesGiftsRelationsAndLooks(),
+        SocialNetwork()}) {
+    for (const Case& c : group) {
+      std::vector<std::string> segments;
+      std::map<std::string, std::string> query, captures;
+      ASSERT_TRUE(ParseTarget(c.path, segments, query)) << c.route;
+      const Server::Route* route = MatchRoute(c.method, segments, captures);
+      ASSERT_TRUE(route) << c.route << " " << c.path;
+      if (std::string(route->name) == c.route) {
+        covered.insert(route);
+        continue;
+      }
+      // A purchase inside a batch: its route is the one of that name.
+      EXPECT_STREQ(route->name, "Batch") << c.route;
+      for (const auto& named : Routes()) {
+        if (std::string(named.name) == c.route) covered.insert(&named);
+      }
+    }
+  }
+  for (const auto& route : Routes()) {
+    EXPECT_TRUE(covered.count(&route))
+        << route.name << " " << route.method << " " << route.pattern << " has no golden answer";
+  }
 }
 
 }  // namespace

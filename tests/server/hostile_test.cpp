@@ -16,23 +16,32 @@
 namespace server::testing {
 namespace {
 
-// Sends `text` as it is over a new loopback connection and returns what arrives within a second,
-// until the peer has been quiet for a tenth of a second.
-std::string RawExchange(int port, const std::string& text) {
+// A new connection to the server on `port`; -1 when it cannot be made.
+int ConnectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Sends `text` as it is over a new loopback connection and returns what arrives: within a second,
+// until the peer has been quiet for a tenth of a second, or, when `until_closed`, within five
+// seconds until the server closes the connection.
+std::string RawExchange(int port, const std::string& text, bool until_closed = false) {
+  int fd = ConnectLoopback(port);
   std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+  if (fd >= 0 &&
       ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(until_closed ? 5 : 1);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd wait{fd, POLLIN, 0};
       if (::poll(&wait, 1, 100) <= 0) {
-        if (!answer.empty()) break;  // a quiet tenth of a second after an answer
+        if (!until_closed && !answer.empty()) break;  // a quiet tenth of a second after an answer
         continue;
       }
       ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
@@ -246,6 +255,66 @@ TEST_F(HostileTest, FramingTwoParsersCouldReadDifferentlyIsRefused) {
             std::vector<int>{200});
 }
 
+TEST_F(HostileTest, PipelinedRequestsAreAllAnsweredInOrder) {
+  // Requests sent in one write on one connection, with and without bodies: each is answered, in
+  // the order sent.
+  const std::string form = "option=no";
+  const std::string form_head =
+      "HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  const std::string consent = "POST " + Path("/api/v1/user/{id}/personalizedads") + " " + form_head;
+  const std::string get_user = "GET " + Path("/api/v1/user/{id}") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string last =
+      "GET " + Path("/api/v1/nothing/here") + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  const std::string three = get_user + consent + "Content-Length: " + std::to_string(form.size()) +
+                            "\r\n\r\n" + form + last;
+  std::string raw = RawExchange(server_->port(), three, true);
+  EXPECT_EQ(Statuses(raw), (std::vector<int>{200, 200, 404}));
+  size_t user = raw.find("\"user_id\":" + std::to_string(guest_.user_id));
+  size_t success = raw.find("\"success\":true");
+  size_t missing = raw.find("not found");
+  EXPECT_NE(user, std::string::npos);
+  EXPECT_TRUE(user < success && success < missing && missing != std::string::npos);
+  EXPECT_EQ(ReadUser()->Info->Personalized_Ads, game::model::PersonalizedAds::No);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"a chunked body, then a read",
+       consent + "Transfer-Encoding: chunked\r\n\r\n4\r\nopti\r\n6\r\non=yes\r\n0\r\n\r\n" +
+           get_user + last,
+       {200, 200, 404}},
+      {"many small requests",
+       get_user + get_user + get_user + get_user + get_user + last,
+       {200, 200, 200, 200, 200, 404}},
+      // A request refused for its framing or not understood ends the connection: what it left
+      // unread is never taken for the next request.
+      {"differing lengths",
+       "POST " + Path("/api/v1/user/{id}/tutorial") + " " + form_head +
+           "Content-Length: 45\r\nContent-Length: 0\r\n\r\n" + get_user,
+       {400}},
+      {"a request line that is not HTTP", "NONSENSE\r\n\r\n" + get_user, {400}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Statuses(RawExchange(server_->port(), c.text, true)), c.statuses) << c.what;
+  }
+  EXPECT_EQ(ReadUser()->Info->Personalized_Ads, game::model::PersonalizedAds::Yes);
+
+  // A burst larger than the server's read buffer, so that requests and bodies straddle its ends.
+  std::string burst;
+  std::vector<int> expected;
+  for (int i = 0; i < 150; ++i) {
+    burst += "GET /api/v1/nothing/" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    burst += consent + "Content-Length: 10\r\n\r\noption=yes";
+    expected.insert(expected.end(), {404, 200});
+  }
+  ASSERT_GT(burst.size(), 32u << 10);
+  expected.push_back(404);
+  EXPECT_EQ(Statuses(RawExchange(server_->port(), burst + last, true)), expected);
+}
+
 class HostileSlowClientTest : public ServerTest {
  protected:
   ServerOptions Options() override {
@@ -260,12 +329,8 @@ TEST_F(HostileSlowClientTest, ClientsSendingSlowlyDoNotHoldTheWorkers) {
   // Twice as many connections as workers, each sending its headers a byte at a time.
   std::vector<int> slow;
   for (int i = 0; i < 16; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int fd = ConnectLoopback(server_->port());
+    ASSERT_GE(fd, 0);
     slow.push_back(fd);
   }
   std::atomic<bool> stop{false};
@@ -289,6 +354,40 @@ TEST_F(HostileSlowClientTest, ClientsSendingSlowlyDoNotHoldTheWorkers) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+TEST_F(HostileSlowClientTest, AQuietKeptConnectionAndASlowBodyAreClosedAtTheLimit) {
+  // Reads until the server closes the connection (true) or two seconds pass (false).
+  auto closed_by_server = [](int fd, std::string& got) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return false;
+  };
+  const std::string get = "GET " + Path("/api/v1/user/{id}") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  int quiet = ConnectLoopback(server_->port());
+  ASSERT_GE(quiet, 0);
+  ::send(quiet, get.data(), get.size(), MSG_NOSIGNAL);
+  std::string answer;
+  EXPECT_TRUE(closed_by_server(quiet, answer));
+  EXPECT_EQ(Statuses(answer), std::vector<int>{200});
+  ::close(quiet);
+  // The headers promise a body that never comes.
+  int slow = ConnectLoopback(server_->port());
+  ASSERT_GE(slow, 0);
+  const std::string head = "POST " + Path("/api/v1/user/{id}/tutorial") +
+                           " HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n=";
+  ::send(slow, head.data(), head.size(), MSG_NOSIGNAL);
+  answer.clear();
+  EXPECT_TRUE(closed_by_server(slow, answer));
+  EXPECT_TRUE(Statuses(answer).empty() || Statuses(answer) == std::vector<int>{400});
+  ::close(slow);
 }
 
 TEST_F(HostileTest, InputThatCannotBeStoredOrEchoedIsRefused) {

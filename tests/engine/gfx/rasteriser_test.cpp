@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -317,4 +320,63 @@ TEST(RasteriserTest, ExtremeTransformsStayInsideTheTarget) {
 }
 
 }  // namespace
+// Restores the rasteriser's thread count when a test ends.
+class ThreadCount {
+ public:
+  ThreadCount() : saved_(Rasteriser::Threads()) {}
+  ~ThreadCount() { Rasteriser::SetThreads(saved_); }
+
+ private:
+  int saved_;
+};
+
+// A crowded target drawn in bands on several threads is byte for byte the one drawn on one: every
+// kind of item, overlapping and crossing band edges, translucent over translucent.
+TEST(RasteriserTest, BandsOnThreadsDrawTheSameBytesAsOneThread) {
+  ThreadCount restore;
+  std::mt19937 rng(7);
+  auto texture = Texture2D::Create(37, 23);
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      texture->SetPixel32(x, y,
+                          Color32(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                                  uint8_t(rng() % 3 ? 255 : rng())));
+    }
+  }
+  auto unit = [&rng] { return float(rng() % 1000) / 1000.0f; };
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 300; ++i) {
+    DrawItem item;
+    if (i % 7 != 0) {
+      item.texture = texture;
+      item.source = Rect(unit() * 10, unit() * 5, 5 + unit() * 27, 3 + unit() * 18);
+    }
+    float angle = i % 3 == 0 ? unit() * 6.28f : 0.0f;
+    float w = 5 + unit() * 400, h = 5 + unit() * 300;
+    item.transform = Affine2D{w * std::cos(angle), w * std::sin(angle), -h * std::sin(angle),
+                              h * std::cos(angle), unit() * 640,        unit() * 480};
+    item.color =
+        Color(0.5f + unit() / 2, 0.5f + unit() / 2, 0.5f + unit() / 2, i % 4 == 0 ? unit() : 1.0f);
+    item.filter = i % 2 ? FilterMode::kBilinear : FilterMode::kPoint;
+    item.greyscale = i % 11 == 0;
+    if (i % 5 == 0) {
+      item.clip_enabled = true;
+      item.clip = RectInt{int(unit() * 300), int(unit() * 200), 200, 150};
+    }
+    items.push_back(std::move(item));
+  }
+  auto draw = [&items](int threads) {
+    Rasteriser::SetThreads(threads);
+    auto target = Texture2D::Create(640, 480);
+    target->Fill(Color32(10, 20, 30, 128));
+    Rasteriser::DrawItems(*target, items);
+    return std::vector<Color32>(target->pixels().begin(), target->pixels().end());
+  };
+  const std::vector<Color32> one = draw(1);
+  for (int threads : {2, 3, 6}) {
+    EXPECT_TRUE(draw(threads) == one) << threads << " threads";
+  }
+  EXPECT_EQ(Rasteriser::Threads(), 6);
+}
+
 }  // namespace engine

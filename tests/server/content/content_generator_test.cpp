@@ -449,6 +449,11 @@ TEST(ContentGenerator, ParsesItsFlags) {
       {{"--out"}, false, 0, 0, "needs a value"},
       {{"--out", "x", "--seed", "-1"}, false, 0, 0, "--seed"},
       {{"--out", "x", "--seed", "12ab"}, false, 0, 0, "--seed"},
+      {{"--out", "x", "--seed", "+5"}, false, 0, 0, "--seed"},
+      {{"--out", "x", "--seed", ""}, false, 0, 0, "--seed"},
+      {{"--out", "x", "--seed", "18446744073709551616"}, false, 0, 0, "--seed"},
+      {{"--out", "x", "--seed", "18446744073709551615"}, true, 18446744073709551615u, 4, ""},
+      {{"--out", "x", "--items-per-category", "-4"}, false, 0, 0, "--items-per-category"},
       {{"--out", "x", "--items-per-category", "0"}, false, 0, 0, "--items-per-category"},
       {{"--out", "x", "--colour", "red"}, false, 0, 0, "unknown flag"},
   };
