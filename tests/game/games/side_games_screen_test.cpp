@@ -3,58 +3,28 @@
 // counters are the ones on the screen; a spin or pull without the currency leads to the shop.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
-#include "engine/core/scene.h"
-#include "engine/gfx/graphics.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
-#include "engine/input/screen.h"
 #include "engine/ui/selectable.h"
-#include "game/client/client_scenes.h"
 #include "game/games/slot_machine/slot_machine.h"
 #include "game/games/wheel_of_fashion/wheel_of_fashion.h"
-#include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
-#include "game/net/settings.h"
-#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/shell_scenes.h"
 #include "game/shop/store_popup.h"
 #include "game/store/store_openers.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/support/net_world.h"
-#include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
+#include "tests/support/client_screen_test.h"
 
 namespace game::games {
 namespace {
 
 constexpr char kDialog[] = "ModalWindowCanvas/Dialog/Frame/";
 constexpr char kSlots[] = "SlotMachineCanvas/SlotMachine/Machine/";
-
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
-
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
 
 struct Counters {
   int32_t credit = 0, spins = 0, tokens = 0;
@@ -67,58 +37,11 @@ void PrintTo(const Counters& c, std::ostream* out) {
        << c.tokens;
 }
 
-class SideGamesScreenTest : public ::testing::Test {
+class SideGamesScreenTest : public tests::ClientScreenTest {
  protected:
-  static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 9;
-    options.fast_password_hashing = true;
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
-    return options;
-  }
-  SideGamesScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
-  }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    store::StoreOpeners::Reset();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    client::RegisterClientScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
-  }
-  void TearDown() override {
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    store::StoreOpeners::Reset();
-    net::UrlManager::ResetInstance();
-    client_.reset();
-    server_.Stop();
-  }
-
   shell::GameManager* manager() { return shell::GameManager::Instance(); }
   bool OnScene(std::string_view name, std::string_view control) {
-    engine::Scene* scene = engine_.scenes().active_scene();
-    return scene && scene->name() == name && player_.IsShown(control);
+    return ClientScreenTest::OnScene(name) && player_.IsShown(control);
   }
   Counters ServerCounters() {
     int64_t id = net::Auth::UserId();
@@ -153,22 +76,10 @@ class SideGamesScreenTest : public ::testing::Test {
     EXPECT_EQ(shop::StorePopup::Instance()->active_tab(), tab);
     player_.Screenshot(std::string(shot) + "_shop");
   }
-
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(SideGamesScreenTest, SpinTheWheelThenAFailedSpinThenTheShop) {
-  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons/ClosetButton"); },
-                                3000, "Home"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   // A calendar banner of the wheel changes the scene so.
   manager()->sceneControlsManager()->FadeAndLoadScene("WheelOfFashion", {});
   ASSERT_TRUE(player_.StepUntil([&] { return OnScene("WheelOfFashion", "WheelCanvas/SpinButton"); },
@@ -215,8 +126,7 @@ TEST_F(SideGamesScreenTest, SpinTheWheelThenAFailedSpinThenTheShop) {
 }
 
 TEST_F(SideGamesScreenTest, PullTheSlotMachineThenTheShop) {
-  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons/ClosetButton"); },
-                                3000, "Home"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   // The mall store would have loaded its machine; here the panel opens over "Home".
   int64_t mall = manager()->Game()->slotMachineMallId;
   ASSERT_NE(mall, 0);
