@@ -187,5 +187,30 @@ TEST_F(SideGamesScreenTest, PullTheSlotMachineThenTheShop) {
       EnterShop("Not enough tokens", shop::InAppPurchaseModalWindowTab::Tokens, "slots"));
 }
 
+TEST_F(SideGamesScreenTest, ARewardWhosePictureIsNotInItsBundleDoesNotHoldTheReelsBack) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  int64_t mall = manager()->Game()->slotMachineMallId;
+  auto machine = server_.WithWorld(
+      [mall](server::World& world) { return world.FindStore(mall, 1)->store->SlotMachine; });
+  ASSERT_FALSE(machine->RewardItems->empty());
+  manager()->Store()->SlotMachine->TokensCost = machine->TokensCost;
+  *manager()->Store()->SlotMachine->RewardItems = *machine->RewardItems;
+  net::Auth::SetStoreId(mall);
+  // The first reward asks for a picture its bundle does not have.
+  auto item = manager()->CatalogueController()->GetItem(machine->RewardItems->front());
+  for (const auto& asset : *item->Assets()) {
+    if (asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::ST) {
+      asset->Id = 999999;
+      break;
+    }
+  }
+  store::StoreOpeners::Get().OpenSlotMachine();
+  auto* panel = slot_machine::SlotMachineController::Instance();
+  ASSERT_NE(panel, nullptr);
+  // Well before the loading's time limit.
+  ASSERT_TRUE(player_.StepUntil([&] { return panel->reels_shown(); }, 128, "the reels"));
+  EXPECT_EQ(panel->data().size(), 6 + machine->RewardItems->size() - 1) << "no symbol for it";
+}
+
 }  // namespace
 }  // namespace game::games
