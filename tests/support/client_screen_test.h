@@ -35,7 +35,7 @@
 namespace tests {
 
 class ClientScreenTest : public ::testing::Test {
- protected:
+ public:
   // New players start with the tutorial done unless a test says otherwise.
   static server::ServerOptions StandInOptions(bool tutorial = false) {
     server::ServerOptions options;
@@ -51,6 +51,7 @@ class ClientScreenTest : public ::testing::Test {
     return config;
   }
 
+ protected:
   explicit ClientScreenTest(server::ServerOptions options = StandInOptions())
       : library_(std::vector<std::filesystem::path>{
             std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
@@ -64,7 +65,7 @@ class ClientScreenTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartStandInForClient(server_, config_));
+    ASSERT_NO_FATAL_FAILURE(StartStandInForClient(server_, config_, platform_));
     client_ = std::make_unique<engine::HttpClient>(engine_,
                                                    std::make_shared<engine::CurlHttpTransport>());
     engine::Screen::Set(1280, 720, 100);
@@ -99,6 +100,8 @@ class ClientScreenTest : public ::testing::Test {
     return scene && scene->name() == name;
   }
 
+  // What Settings.RuntimePlatform reports; set before SetUp.
+  std::string platform_ = "android";
   engine::ResourceLibrary library_;
   server::Server server_;
   game::net::testing::AuthStores stores_;
