@@ -206,6 +206,19 @@ TEST_F(WheelOfFashionTest, AFailedSpinStopsWhereItIsReadsTheCountersAndAllowsAno
   EXPECT_FLOAT_EQ(spinner()->wheel->transform().local_rotation(), 350);
 }
 
+TEST_F(WheelOfFashionTest, AnAnswerNamingNoSectorEndsLikeAFailedSpin) {
+  for (int choice : {0, 21}) {
+    SCOPED_TRACE(choice);
+    world_.transport->Route(
+        "/spinwheel", engine::FakeHttpAnswer::Ok(Answer(choice, "MallCredits", 0, 99, 100, 2), 5),
+        false);
+    ASSERT_TRUE(player_.Tap("WheelCanvas/SpinButton"));
+    ASSERT_TRUE(player_.StepUntil([&] { return !wheel()->is_spinning(); }, 40, "the wheel free"));
+    EXPECT_EQ(spinner()->state(), Spinner::WofSpinnerState::Idle);
+    EXPECT_EQ(manager()->User()->Stats->Credit, 10) << "no prize from it";
+  }
+}
+
 struct PrizeCase {
   const char* name;
   int choice;
