@@ -123,6 +123,14 @@ TEST_F(SideGamesScreenTest, SpinTheWheelThenAFailedSpinThenTheShop) {
   ASSERT_TRUE(player_.Tap("WheelCanvas/SpinButton")) << "the screen takes taps again";
   ASSERT_NO_FATAL_FAILURE(
       EnterShop("Not enough spins", shop::InAppPurchaseModalWindowTab::Spins, "wheel"));
+
+  // Out of the shop and back home.
+  ASSERT_TRUE(player_.Tap("StoreCanvas/Shop/StorePopup/Frame/CloseButton"));
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return !player_.IsShown("StoreCanvas/Shop/StorePopup/Frame"); }, 60,
+                        "the shop closed"));
+  ASSERT_TRUE(player_.Tap("WheelCanvas/HomeButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 600, "Home again"));
 }
 
 TEST_F(SideGamesScreenTest, PullTheSlotMachineThenTheShop) {
