@@ -4,6 +4,9 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
 #include "game/games/slot_machine/slot_machine.h"
 #include "game/games/wheel_of_fashion/wheel_scene.h"
 #include "game/shell/tutorial/tutorial.h"
@@ -33,6 +36,7 @@ void AddPersistentScreens() {
   // After the closet, which it drives.
   shell::AddTutorial();
   InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
   games::AddWheelOfFashionPopups();
   games::slot_machine::InstallSlotMachineOpener();
 }
@@ -45,6 +49,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   games::RegisterWheelOfFashionScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }

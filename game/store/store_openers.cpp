@@ -36,6 +36,17 @@ StoreOpeners Defaults() {
     }
   };
   o.OpenItemPurchasePopup = [](int32_t) { NotYet("MallStoreUI.OpenItemPurchasePopup"); };
+  // Through the pop-ups' manager, which logs until the selector's window is registered.
+  o.OpenMultiFriendSelector = [](std::string title, std::vector<std::string> excluded,
+                                 int32_t selectable_max, bool close_on_send,
+                                 std::function<void(std::vector<std::string>)> on_selected,
+                                 StoreOpeners::Action on_close) {
+    auto* popups = shell::PopupsWindowManager::Instance();
+    if (!popups) return NotYet("PopupsWindowManager.OpenMultiFriendsSelectorPopup");
+    popups->StartRoutine(popups->OpenMultiFriendsSelectorPopup(
+        {std::move(title), std::move(excluded), selectable_max, close_on_send,
+         std::move(on_selected), std::move(on_close)}));
+  };
   o.DoClickOnStep = [](int32_t) { NotYet("Tutorial.DoClickOnStep"); };
   o.ShowStep = [](std::string_view) { NotYet("Tutorial step"); };
   return o;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/model/enums.h"
 
@@ -31,6 +32,12 @@ struct StoreOpeners {
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // The multiple friend selector: title, excluded friend ids, most selectable, close on send,
+  // what runs with the chosen ids, what runs on closing.
+  std::function<void(std::string title, std::vector<std::string> excluded, int32_t selectable_max,
+                     bool close_on_send, std::function<void(std::vector<std::string>)> on_selected,
+                     Action on_close)>
+      OpenMultiFriendSelector;
   // Tutorial.
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;

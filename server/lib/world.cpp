@@ -8,6 +8,7 @@
 
 #include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_shows.h"
 
 namespace server {
 
@@ -323,6 +324,8 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
       FindUser(100000000001LL + a)->friends->push_back(relation);
     }
   }
+
+  SeedLookBooks(*this, base_time);
 
   if (malls.empty()) malls = {1, 2, 3};
   if (malls.size() > 3) malls.resize(3);

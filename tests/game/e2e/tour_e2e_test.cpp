@@ -653,7 +653,11 @@ TEST_F(TourEndToEndTest, ShowsGiftsFriendsAndAccount) {
       look->lookBookId, [&] { deleted = true; }, on_error)));
   me_.Become();
   EXPECT_TRUE(deleted);
-  EXPECT_TRUE(server_.WithWorld([](server::World& w) { return w.state().look_books.empty(); }));
+  int64_t deleted_id = look->lookBookId;
+  EXPECT_TRUE(server_.WithWorld([deleted_id](server::World& w) {
+    return std::none_of(w.state().look_books.begin(), w.state().look_books.end(),
+                        [&](const server::LookBookEntry& e) { return e.id == deleted_id; });
+  }));
 
   // Clearance: the player's own items, and help for a friend's daily item.
   model::Shared<net::JsonUserClearanceResponse> mine;
