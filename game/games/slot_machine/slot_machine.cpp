@@ -14,13 +14,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/selectable.h"
+#include "game/games/common/games_shared.h"
 #include "game/games/reward_flight.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_keeper.h"
-#include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/shop_seams.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/store_seams.h"
@@ -37,14 +37,6 @@ SlotMachineController* g_instance = nullptr;
 constexpr const char* kFixedSymbolNames[SlotMachineController::kFixedSymbols] = {
     "Jackpot", "50Tokens", "40Tokens", "30Tokens", "20Tokens", "10Tokens"};
 constexpr float kCellSize = 300;
-
-void BlockRaycasts(shell::GameManager* manager, bool block) {
-  if (!manager) return;
-  if (auto* controls =
-          dynamic_cast<shell::SceneControlsManager*>(manager->sceneControlsManager())) {
-    controls->BlockRaycasts(block);
-  }
-}
 
 void Show(const engine::Ref<engine::Button>& button, bool shown) {
   if (button) button->game_object().SetActive(shown);
@@ -349,7 +341,7 @@ void SlotMachineController::OnPulledAnimationEnd() {
   if (reelLeft) reelLeft->Spin(1500);
   if (reelMiddle) reelMiddle->Spin(1400);
   if (reelRight) reelRight->Spin(1300);
-  BlockRaycasts(_gameManager, true);
+  BlockSceneInput(true);
   engine::Ref<SlotMachineController> self(this);
   StartRoutine(_gameManager->Net()->RequestPullSlotMachine(
       [self](std::shared_ptr<model::SlotMachine::Reward> reward,
@@ -363,7 +355,7 @@ void SlotMachineController::OnPulledAnimationEnd() {
 
 void SlotMachineController::OnPullSlotMachineSuccess(
     std::shared_ptr<model::SlotMachine::Reward> reward, std::shared_ptr<model::Stats>) {
-  BlockRaycasts(_gameManager, false);
+  BlockSceneInput(false);
   _reward = reward ? std::move(reward) : std::make_shared<model::SlotMachine::Reward>();
   switch (_reward->RewardType) {
     case RewardType::Tokens:
@@ -383,7 +375,7 @@ void SlotMachineController::OnPullSlotMachineSuccess(
 }
 
 void SlotMachineController::OnPullSlotMachineError() {
-  BlockRaycasts(_gameManager, false);
+  BlockSceneInput(false);
   if (_gameManager) {
     _gameManager->User()->Stats->IncreaseTokens(_gameManager->Store()->SlotMachine->TokensCost);
   }

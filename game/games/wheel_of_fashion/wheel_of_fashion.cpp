@@ -14,13 +14,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/dressing_controller.h"
+#include "game/games/common/games_shared.h"
 #include "game/games/reward_flight.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/model/json_records.h"
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_keeper.h"
-#include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/widgets/widget_seams.h"
 #include "game/shell/windows/dialogs.h"
@@ -33,14 +33,6 @@ using Reward = model::WheelOfFashion::Reward;
 
 WheelOfFashionInit* g_instance = nullptr;
 WheelOfFashionPopups* g_popups = nullptr;
-
-void BlockRaycasts(shell::GameManager* manager, bool block) {
-  if (!manager) return;
-  if (auto* controls =
-          dynamic_cast<shell::SceneControlsManager*>(manager->sceneControlsManager())) {
-    controls->BlockRaycasts(block);
-  }
-}
 
 // Euler read-back of a z rotation, in [0, 360).
 float ReadBack(float degrees) {
@@ -300,7 +292,7 @@ void WheelOfFashionInit::Spin() {
   }
   if (_isSpinning) return;
   if (avatarDressingController) avatarDressingController->AnimateSpinTheWheel();
-  BlockRaycasts(_gameManager, true);
+  BlockSceneInput(true);
   _isSpinning = true;
   if (_soundManager) _soundManager->PlayClickSound();
   stats->DecreaseSpins(1);
@@ -317,7 +309,7 @@ void WheelOfFashionInit::Spin() {
 
 void WheelOfFashionInit::OnSpinWheelSuccess(std::shared_ptr<Reward> reward,
                                             std::shared_ptr<model::Stats> stats) {
-  BlockRaycasts(_gameManager, false);
+  BlockSceneInput(false);
   _spinResults = std::move(reward);
   _changeStats = std::move(stats);
   if (!_spinResults || _spinResults->Choice < 1 || _spinResults->Choice > SectorsAmount) {
@@ -329,7 +321,7 @@ void WheelOfFashionInit::OnSpinWheelSuccess(std::shared_ptr<Reward> reward,
 }
 
 void WheelOfFashionInit::OnSpinWheelError() {
-  BlockRaycasts(_gameManager, false);
+  BlockSceneInput(false);
   if (spinner) {
     spinner->StopOnAngle(0);
     spinner->StopWhereItIs();
