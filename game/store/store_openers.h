@@ -28,8 +28,6 @@ struct StoreOpeners {
   Action OpenFashionShowLobby;
   Action OpenFashionShowJoin;
   Action OpenClearance;
-  // The slot-machine panel over the mall store (game/games/slot_machine).
-  Action OpenSlotMachine;
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;

@@ -1,6 +1,7 @@
 // The panel's layout, and how the mall store opens it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/assets/resources.h"
@@ -16,6 +17,7 @@
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/shared_widgets.h"
+#include "game/store/mall_store.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
 
@@ -141,6 +143,26 @@ void OpenSlotMachine() {
     panel = BuildSlotMachinePanel(&canvas->transform());
   }
   SlotMachineMallStore& mall = SlotMachineController::MallStore();
+  // The mall store of the scene, looked up at each call, where nothing else was given.
+  if (!mall.SetDenyAccess) {
+    mall.SetDenyAccess = [](bool deny) {
+      if (store::MallStore* mall_store = store::MallStore::Instance())
+        mall_store->DenyAccess = deny;
+    };
+  }
+  if (!mall.FillItemsView) {
+    mall.FillItemsView = [](const model::ItemMap& items) {
+      store::MallStoreUI* list = store::MallStoreUI::Instance();
+      if (!list) return;
+      std::vector<std::shared_ptr<model::Item>> shown;
+      for (const auto& [id, item] : items) shown.push_back(item);
+      list->FillItemsView(&shown);
+    };
+  }
+  if (store::MallStore* mall_store = store::MallStore::Instance()) {
+    panel->mallsButton = mall_store->MallsButton;
+    panel->slotMachineButton = mall_store->SlotMachineButton;
+  }
   if (!mall.ShowStore) {
     mall.ShowStore = [] {
       if (store::StoreGameObject* store = store::StoreGameObject::Instance()) store->ShowStore();
