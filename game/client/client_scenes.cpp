@@ -4,9 +4,11 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/collections/collections_controller.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
 #include "game/games/look_book/look_book_controller.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/games/slot_machine/slot_machine.h"
 #include "game/games/wheel_of_fashion/wheel_scene.h"
 #include "game/shell/tutorial/tutorial.h"
@@ -65,6 +67,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  collections::RegisterCollectionScene(scenes);
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
   games::fashion_show::RegisterFashionShowScene(scenes);
   games::look_book::RegisterLookBookScene(scenes);
   games::RegisterWheelOfFashionScene(scenes);
