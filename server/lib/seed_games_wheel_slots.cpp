@@ -19,7 +19,7 @@ model::Shared<model::JsonWheel> WheelOfFashionFor(World& world) {
   auto pick = [](const std::vector<int32_t>& ids, size_t at) {
     return ids.empty() ? std::string("0") : std::to_string(ids[at % ids.size()]);
   };
-  // Collection 2 is in every generated catalogue (it has at least six).
+  // Collection 6 is in every generated catalogue (it has at least six).
   const std::pair<const char*, std::string> kCells[] = {{"MallCredits", "2"},
                                                         {"MallDollars", "500"},
                                                         {"PremiumGift", pick(clothing, 3)},
@@ -31,7 +31,7 @@ model::Shared<model::JsonWheel> WheelOfFashionFor(World& world) {
                                                         {"Mojo", "10"},
                                                         {"Whammy", "0"},
                                                         {"MallDollars", "250"},
-                                                        {"Collection", "2"},
+                                                        {"Collection", "6"},
                                                         {"MallCredits", "3"},
                                                         {"MysteryGift", pick(clothing, 5)},
                                                         {"FreeSpin", "2"},
