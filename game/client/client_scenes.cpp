@@ -10,6 +10,8 @@
 #include "game/games/fashion_show/fashion_show_runway.h"
 #include "game/games/look_book/look_book_controller.h"
 #include "game/games/mystery_boxes/mystery_boxes_main.h"
+#include "game/games/slot_machine/slot_machine.h"
+#include "game/games/wheel_of_fashion/wheel_scene.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
 #include "game/social/calendar/calendar_controller.h"
@@ -70,6 +72,8 @@ void AddPersistentScreens() {
   social::AddGiftsPanel();
   social::AddNeighborsPanel();
   social::AddMallsPanel();
+  games::AddWheelOfFashionPopups();
+  games::slot_machine::InstallSlotMachineOpener();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
@@ -85,6 +89,7 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   mystery_boxes::RegisterMysteryBoxScene(scenes);
   games::fashion_show::RegisterFashionShowScene(scenes);
   games::look_book::RegisterLookBookScene(scenes);
+  games::RegisterWheelOfFashionScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 

@@ -19,6 +19,7 @@
 #include "server/content/layout/content_layout.h"
 #include "server/content/placeholder_art.h"
 #include "server/content/png_writer.h"
+#include "server/content/side_games_art.h"
 
 namespace server::content {
 
@@ -386,6 +387,13 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
     packs.AddTexture("WatchAndEarn", *DrawPlaceholder(160, 160, {90, 170, 220}, 2, "Watch", 28));
     ok = ok && writer.File(ClientAtlasFile(kPackPicturesResource), packs.Write());
   }
+  for (const auto& picture : WheelOfFashionPictures())
+    png(ClientPictureFile(picture.name), *picture.texture);
+  for (const auto& picture : SlotMachinePictures())
+    png(ClientPictureFile(picture.name), *picture.texture);
+  engine::BundleWriter symbols("atlas", "SlotMachineSymbols");
+  for (const auto& symbol : SlotMachineSymbols()) symbols.AddTexture(symbol.name, *symbol.texture);
+  ok = ok && writer.File(ClientAtlasFile(kSlotMachineAtlasResource), symbols.Write());
   // Counter icons carry a symbol only: the experience icon shows the level over it.
   struct Counter {
     model::GameResourceType type;

@@ -7,6 +7,7 @@
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
 #include "server/lib/seed_social.h"
+#include "server/lib/seed_games_wheel_slots.h"
 
 namespace server::handlers {
 
@@ -229,6 +230,7 @@ Response Game(Server& s, Request& r) {
   game.returnGifts = std::make_shared<model::List<int32_t>>(gifts.back.begin(), gifts.back.end());
   const auto& malls = s.world().state().malls;
   if (!malls.empty()) game.slotMachineMallId = malls.front();
+  game.wheel = WheelOfFashionFor(s.world());
   return Ok(game::model::ToJson(game));
 }
 

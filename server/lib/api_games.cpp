@@ -8,6 +8,7 @@
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
 #include "server/lib/seed_games_collections.h"
+#include "server/lib/seed_games_wheel_slots.h"
 
 namespace server::handlers {
 
@@ -75,22 +76,38 @@ Response SpinWheel(Server& s, Request& r) {
   model::User& user = PathUser(s, r);
   if (user.Stats->Spins < 1) return InBand(ErrorCode::NotEnoughSpins, "not enough spins");
   user.Stats->Spins -= 1;
-  const auto& cells = *GameConfig().wheel->data;
-  int32_t choice = static_cast<int32_t>(s.world().Draw(cells.size()));
-  const auto& cell = *cells[static_cast<size_t>(choice)];
+  auto wheel = WheelOfFashionFor(s.world());
+  const auto& cells = *wheel->data;
+  if (cells.empty()) return BadRequest("the wheel has no sectors");
+  size_t drawn = static_cast<size_t>(s.world().Draw(cells.size()));
+  const auto& cell = *cells[drawn];
   int32_t value = ParseInt(cell.Value).value_or(0);
-  float mojo = 0;
+  model::WheelOfFashion::Reward reward;
+  // Sectors count from 1 on the wire.
+  reward.Choice = static_cast<int32_t>(drawn) + 1;
+  reward.Type = cell.Reward;
   if (cell.Reward == "MallDollars") user.Stats->Coins += value;
   if (cell.Reward == "MallCredits") user.Stats->Credit += value;
   if (cell.Reward == "FreeSpin") user.Stats->Spins += value;
   if (cell.Reward == "Mojo") {
     user.Stats->Experience += value;
-    mojo = static_cast<float>(value);
+    reward.Mojo = static_cast<float>(value);
   }
-  model::WheelOfFashion::Reward reward;
-  reward.Choice = choice;
-  reward.Type = cell.Reward;
-  reward.Mojo = mojo;
+  if (cell.Reward == "PremiumGift" || cell.Reward == "MysteryGift") {
+    reward.Item = value;
+    if (value != 0 && !Owns(user, value)) user.Wardrobe->Closet->push_back(value);
+  }
+  if (cell.Reward == "Stockroom" && value != 0) {
+    reward.Item = value;
+    auto& inventory = *user.Stockroom->Inventory;
+    inventory[value] =
+        static_cast<int32_t>(std::min(Count(inventory, value) + 1, kMaxStockPerGood));
+  }
+  if (cell.Reward == "Collection" && value != 0) {
+    reward.Item = value;
+    std::string key = std::to_string(value);
+    if (!user.Collections->contains(key)) (*user.Collections)[key] = 1;
+  }
   return Changed(ChangeJson(user, {}, {{"Reward", game::model::ToJson(reward)}}));
 }
 

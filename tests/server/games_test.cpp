@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "game/net/answers.h"
 #include "tests/server/server_fixture.h"
@@ -42,6 +44,56 @@ TEST_F(GamesTest, WheelAndSlotMachineCostTheirCurrency) {
   Set(0, 0, 0, 0);
   EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/store/1/pullslots"))), 1005);
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/store/{id}/pullslots"))->status, 404);  // not a mall
+}
+
+TEST_F(GamesTest, TheWheelStopsOnASectorOfItsConfigurationAndGrantsIt) {
+  auto game = Get("/api/v2/app/android?forceFBAds=false&navSelect=true&buildVersion=1");
+  ASSERT_TRUE(game && game->status == 200);
+  auto config = game::model::FromJsonStrict<game::model::JsonGame>(game->body);
+  ASSERT_TRUE(config && config->wheel);
+  const auto& cells = *config->wheel->data;
+  ASSERT_EQ(cells.size(), 20u);
+  Set(60, 0, 0, 0);
+  std::set<std::string> seen;
+  for (int spin = 0; spin < 60; ++spin) {
+    auto before = ReadUser(guest_);
+    auto spun = Post(Path("/api/v1/user/{id}/spinwheel"));
+    ASSERT_TRUE(spun && spun->status == 200);
+    auto answer = Json(spun->body);
+    int choice = answer["Reward"]["Choice"].GetInt();
+    ASSERT_GE(choice, 1) << "sectors count from 1";
+    ASSERT_LE(choice, 20);
+    const auto& cell = *cells[static_cast<size_t>(choice - 1)];
+    std::string type = answer["Reward"]["Type"].GetString();
+    EXPECT_EQ(type, cell.Reward);
+    seen.insert(type);
+    auto after = ReadUser(guest_);
+    int32_t value = std::stoi(cell.Value);
+    if (type == "PremiumGift" || type == "MysteryGift" || type == "Stockroom" ||
+        type == "Collection") {
+      EXPECT_EQ(answer["Reward"]["Item"].GetInt(), value);
+    }
+    if (type == "PremiumGift" || type == "MysteryGift") {
+      const auto& closet = *after->Wardrobe->Closet;
+      EXPECT_EQ(std::count(closet.begin(), closet.end(), value), 1) << "once in the closet";
+    }
+    if (type == "Stockroom") {
+      const int32_t* had = before->Stockroom->Inventory->get(value);
+      EXPECT_EQ(*after->Stockroom->Inventory->get(value), (had ? *had : 0) + 1);
+    }
+    if (type == "Collection") {
+      EXPECT_TRUE(after->Collections->contains(cell.Value));
+    }
+    if (type == "MallDollars") {
+      EXPECT_EQ(after->Stats->Coins, before->Stats->Coins + value);
+    }
+    if (type == "MallCredits") {
+      EXPECT_EQ(after->Stats->Credit, before->Stats->Credit + value);
+    }
+    int32_t free = type == "FreeSpin" ? value : 0;
+    EXPECT_EQ(after->Stats->Spins, before->Stats->Spins - 1 + free);
+  }
+  EXPECT_GE(seen.size(), 6u) << "the draw reaches most kinds of sector";
 }
 
 TEST_F(GamesTest, MysteryBoxGuessCostsFourCreditsAndTheServerPicksEachPrize) {
