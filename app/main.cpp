@@ -122,6 +122,10 @@ int Run(const AppOptions& options) {
   platform::LocalSocialNetworkConfig social;
   social.app_id = game::net::Settings::Config().default_app_id;
   social.initialized = true;
+  // The demo's social account, which the stand-in server knows by the same setting.
+  if (const char* token = std::getenv("QUILLORA_SOCIAL_TOKEN"); token && *token) {
+    social.login_access_token = token;
+  }
   platform::LocalSocialNetworkSdk social_sdk(social);
   platform::ScopedSocialNetworkSdk social_scope(&social_sdk);
   platform::LocalAppleSignIn apple(AppleSignInFor(options));

@@ -22,6 +22,22 @@ void InstallTutorialActions() {
   actions.set_edit_mode = [](bool on) {
     if (auto* store = store::StoreGameObject::Instance()) store->SetEditMode(on);
   };
+  actions.on_stockroom_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnStockroomClick();
+  };
+  actions.on_back_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnBackClick();
+  };
+  actions.on_furniture_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnFurnitureClick();
+  };
+  // The coin bubble listens to the steps through the store's seam (the tutorial lives all run).
+  if (shell::Tutorial* tutorial = shell::Tutorial::Instance()) {
+    (void)tutorial->Change.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialChange().Raise(step); });
+    (void)tutorial->Render.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialRender().Raise(step); });
+  }
   store::StoreOpeners& openers = store::StoreOpeners::Get();
   openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
   openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };

@@ -186,6 +186,11 @@ bool IsBuiltinSingleSpriteItem(int32_t id) {
   return false;
 }
 
+bool IsWideStorePicture(const model::Item& item, const model::ItemAsset& asset) {
+  return asset.DisplayType == model::ItemAsset::ItemAssetDisplayType::SR && asset.Version == 3 &&
+         (item.Category == 201 || item.Category == 202);
+}
+
 struct Picture {
   const model::ItemAsset* asset;
   std::vector<uint8_t> png;
@@ -224,8 +229,14 @@ bool WriteItem(Writer& writer, model::Item& item, uint64_t seed,
     engine::BundleWriter bundle(std::string(kind), id);
     for (const Picture& picture : pictures) {
       if (!holds(type, picture.asset->DisplayType)) continue;
-      bundle.AddSprite(std::to_string(picture.asset->Id), picture.png,
-                       PivotFor(item, *picture.asset));
+      std::string name = std::to_string(picture.asset->Id);
+      if (IsWideStorePicture(item, *picture.asset)) {
+        // A wide wallpaper or floor comes as two halves, side by side on the floor.
+        bundle.AddSprite(name + "_0", picture.png, PivotFor(item, *picture.asset));
+        bundle.AddSprite(name + "_1", picture.png, PivotFor(item, *picture.asset));
+      } else {
+        bundle.AddSprite(name, picture.png, PivotFor(item, *picture.asset));
+      }
     }
     if (!WriteBundle(writer, bundle, id, type, linked)) return false;
     ++summary->bundles;

@@ -340,6 +340,7 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
     }
   }
 
+  SeedHairSalon(*this);
   for (int s = 0; s < 3; ++s) {
     auto show = std::make_shared<model::DictionaryFashionShow>();
     show->Id = s + 1;

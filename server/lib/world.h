@@ -284,6 +284,10 @@ class World {
   bool new_players_skip_tutorial_ = false;
 };
 
+// The hair salon's mall id, and its store (seed_malls.cpp).
+inline constexpr int64_t kHairSalonMallId = 58;
+void SeedHairSalon(World& world);
+
 // Decimal ids of the guest range.
 inline bool IsGuestId(int64_t id) { return id >= 5000000001LL && id <= 5499999999LL; }
 
