@@ -157,6 +157,17 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(TapStep("Step13"));
     ASSERT_TRUE(ReachShown("tutorial_step15_coins", "TutorialCanvas/Step15", 200));
     EXPECT_EQ(net::Auth::TutorialStep(), 14);
+    // The coins: the step's button collects the store's balance.
+    const int64_t balance = Stats().CoinBalance;
+    ASSERT_GT(balance, 0) << "a new player's store has coins to collect";
+    const int64_t coins = Stats().Coins;
+    ASSERT_TRUE(TapStep("Step15"));
+    ASSERT_TRUE(ReachShown("tutorial_step16_collection", "TutorialCanvas/Step16", 600));
+    EXPECT_EQ(net::Auth::TutorialStep(), 16);
+    EXPECT_EQ(Stats().Coins, coins + balance);
+    EXPECT_EQ(World([](const model::User& u) { return int64_t(u.Stats->CoinBalance); }), 0);
+    EXPECT_EQ(World([](const model::User& u) { return int64_t(u.Stats->Coins); }),
+              int64_t(Stats().Coins));
   }
 
   // "Log out" on Home, then the guest again from the log-in screen.
