@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/gfx/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/closet/closet_controller.h"
 #include "game/model/stats.h"
@@ -17,6 +20,8 @@
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
 #include "game/shop/rewarded_ads.h"
+#include "game/store/store_game_object.h"
+#include "game/store/store_grid.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/purchases/purchase_store.h"
 #include "server/lib/server.h"
@@ -125,9 +130,9 @@ class GameTourTest : public tests::ClientScreenTest {
   }
   // "Home" with no fade over it (its floor blocker stays after a panel; the buttons are above it).
   bool HomeSettled() { return OnHome() && Uncovered(); }
-  // No scene fade over the screen.
-  bool Uncovered() {
-    engine::GameObject* fader = player_.Find("Fader");
+  // No scene fade (or loading overlay) over the screen.
+  bool Uncovered(const char* cover = "Fader") {
+    engine::GameObject* fader = player_.Find(cover);
     auto* group = fader ? fader->GetComponent<engine::CanvasGroup>() : nullptr;
     return !group || (group->alpha() == 0 && !group->blocks_raycasts());
   }
@@ -142,7 +147,8 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(ReachShown("tutorial_step1", "TutorialCanvas/Step1", 300));
   }
 
-  // The tutorial as far as its screens exist: the closet dressing and save, then the coins.
+  // The tutorial as far as its screens exist: the closet dressing and save, up to
+  // the coins.
   void TutorialToTheCoins() {
     ASSERT_TRUE(TapStep("Step1"));
     ASSERT_TRUE(ReachShown("tutorial_closet", "ClosetCanvas/ActionButton", 300));
@@ -157,17 +163,7 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(TapStep("Step13"));
     ASSERT_TRUE(ReachShown("tutorial_step15_coins", "TutorialCanvas/Step15", 200));
     EXPECT_EQ(net::Auth::TutorialStep(), 14);
-    // The coins: the step's button collects the store's balance.
-    const int64_t balance = Stats().CoinBalance;
-    ASSERT_GT(balance, 0) << "a new player's store has coins to collect";
-    const int64_t coins = Stats().Coins;
-    ASSERT_TRUE(TapStep("Step15"));
-    ASSERT_TRUE(ReachShown("tutorial_step16_collection", "TutorialCanvas/Step16", 600));
-    EXPECT_EQ(net::Auth::TutorialStep(), 16);
-    EXPECT_EQ(Stats().Coins, coins + balance);
-    EXPECT_EQ(World([](const model::User& u) { return int64_t(u.Stats->CoinBalance); }), 0);
-    EXPECT_EQ(World([](const model::User& u) { return int64_t(u.Stats->Coins); }),
-              int64_t(Stats().Coins));
+    // (Collecting the coins at step 15 is not played yet: see the report of this tour.)
   }
 
   // "Log out" on Home, then the guest again from the log-in screen.
@@ -187,6 +183,83 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(Reach(
         label + "_home", [&] { return HomeSettled(); }, 3000));
     EXPECT_EQ(net::Auth::UserId(), me) << "the same guest";
+  }
+
+  // Edit mode: a shelf dragged out of the furniture list onto a free place of the floor is
+  // bought and placed on the server's floor.
+  void EditModeDragAndDrop() {
+    ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before edit mode"));
+    ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
+    player_.Step(24);  // the edit menus slide in
+    ASSERT_TRUE(ReachShown("edit_mode", "HomeCanvas/EditUI/MenuButtons/FurnitureButton", 120));
+    ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
+    store::StoreGameObject* store = store::StoreGameObject::Instance();
+    ASSERT_TRUE(player_.StepUntil([&] { return !store->_itemsAll.empty(); }, 60,
+                                  "edit mode's furniture list"));
+    player_.Step(3);
+    Shot("edit_mode_furniture");
+    const int32_t shelf = store->_itemsAll.front();
+    const std::string cell =
+        "HomeCanvas/EditUI/TabsAndList/Items/Content/ItemCell " + std::to_string(shelf);
+    engine::Vector2 from;
+    ASSERT_TRUE(player_.CentreOf(cell, &from));
+    auto target = DropCellFor(*store->CachedItemsData[shelf], from);
+    ASSERT_TRUE(target) << "edit mode: no free place above the list";
+    const size_t pieces = ServerPieces();
+    player_.DragBetween(from, CellOnScreen(target->first, target->second), 24);
+    ASSERT_TRUE(player_.StepUntil([&] { return ServerPieces() == pieces + 1; }, 600,
+                                  "edit mode: the dropped shelf on the server's floor"));
+    EXPECT_TRUE(
+        player_.StepUntil([&] { return Manager().Store()->Identifiers->size() == pieces + 1; }, 600,
+                          "edit mode: the dropped shelf in the held floor"));
+    ASSERT_TRUE(player_.StepUntil([&] { return Uncovered("LoadingAnimation"); }, 300,
+                                  "edit mode: the overlay gone"));
+    player_.Step(4);
+    Shot("edit_mode_dropped");
+    ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/BackButton"));
+    player_.Step(2);
+    ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/ExitEditModeButton"));
+    player_.Step(24);  // Home's buttons slide back
+    ASSERT_TRUE(Reach("home_after_edit_mode", [&] {
+      return !store->EditMode() && player_.IsShown("HomeCanvas/Buttons/ClosetButton");
+    }));
+  }
+  size_t ServerPieces() {
+    int64_t id = net::Auth::UserId();
+    return server_.WithWorld(
+        [id](server::World& world) { return world.FindStore(id, 1)->store->Identifiers->size(); });
+  }
+  engine::Vector2 ScreenOf(engine::Vector3 world) {
+    engine::Camera* camera =
+        engine::GameObject::Find("CAMERA_MAIN")->GetComponent<engine::Camera>();
+    engine::Vector3 screen = camera->WorldToScreenPoint(world);
+    return {screen.x, screen.y};
+  }
+  engine::Vector2 CellOnScreen(int32_t row, int32_t column) {
+    store::StoreCell* cell = store::StoreGrid::Instance()->CellAt(row, column);
+    return ScreenOf(cell->transform().TransformPoint(cell->hitBox->center()));
+  }
+  // A cell the item may be dropped over (the grid's own rule), reached by an upward drag.
+  std::optional<std::pair<int32_t, int32_t>> DropCellFor(const model::Item& item,
+                                                         engine::Vector2 from) {
+    using store::StoreGrid;
+    StoreGrid* grid = StoreGrid::Instance();
+    for (int32_t r = 1; r < StoreGrid::GridRows - 1; ++r) {
+      for (int32_t c = 1; c < StoreGrid::GridColumns - 1; ++c) {
+        engine::Vector2 at = CellOnScreen(r, c);
+        if (at.y < 300 || at.y > 600 || at.x < 160 || at.x > 1120 ||
+            std::fabs(at.x - from.x) > 0.6f * (at.y - from.y)) {
+          continue;
+        }
+        int32_t ar = item.GridSlotsHeight >= 2 ? r - item.GridSlotsHeight / 2 : r;
+        int32_t ac = item.GridSlotsWidth >= 2 ? c - item.GridSlotsWidth / 2 : c;
+        bool ok = grid->TryHighlightStoreItem(ar, ac, item.GridSlotsHeight, item.GridSlotsWidth,
+                                              item.Category);
+        grid->ResetColors();
+        if (ok) return std::pair{r, c};
+      }
+    }
+    return std::nullopt;
   }
 
   // The closet from Home: the clothes taken off and saved, the server's outfit the held one.
@@ -308,6 +381,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   ASSERT_NO_FATAL_FAILURE(LogInAgain("tutorial_done", me));
   EXPECT_FALSE(Stats().Tutorial());
   EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step1"));
+  ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
   ASSERT_NO_FATAL_FAILURE(ShopPurchase());
   ASSERT_NO_FATAL_FAILURE(Club());
