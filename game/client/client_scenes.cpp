@@ -4,9 +4,11 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/collections/collections_controller.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
 #include "game/games/look_book/look_book_controller.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
 #include "game/store/home_store.h"
@@ -61,6 +63,8 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  collections::RegisterCollectionScene(scenes);
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
   games::fashion_show::RegisterFashionShowScene(scenes);
   games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));

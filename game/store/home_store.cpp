@@ -506,6 +506,24 @@ void BuildHomeStoreScene() {
   sub_menu->fashionShowButton = shell::ui::CaptionedButton(
       &menu_node->transform(), "MenuFashionShowButton", "Shows", shell::ui::SecondaryButton(),
       Anchor::kTopLeft, {0, -180}, {160, 52});
+  // The side games.
+  const std::pair<const char*, const char*> games[] = {{"CollectionsButton", "Collections"},
+                                                       {"MysteryBoxButton", "Mystery"}};
+  float game_y = -240;
+  for (const auto& [name, caption] : games) {
+    engine::Button* button =
+        shell::ui::CaptionedButton(&menu_node->transform(), name, caption,
+                                   shell::ui::SecondaryButton(), Anchor::kTopLeft, {0, game_y}, {160, 52});
+    bool collections = std::string_view(name) == "CollectionsButton";
+    button->on_click().AddListener([collections] {
+      if (collections) {
+        Open(StoreOpeners::Get().OpenCollections, "Collections");
+      } else {
+        Open(StoreOpeners::Get().OpenMysteryBoxes, "MysteryBoxes");
+      }
+    });
+    game_y -= 60;
+  }
   menu_node->transform().SetAsLastSibling();
 
   // The selection buttons of edit mode.

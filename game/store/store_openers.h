@@ -28,6 +28,8 @@ struct StoreOpeners {
   Action OpenFashionShowLobby;
   Action OpenFashionShowJoin;
   Action OpenClearance;
+  Action OpenCollections;  // the "Collection" scene (side games)
+  Action OpenMysteryBoxes;  // the "MysteryBox" scene (side games)
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;

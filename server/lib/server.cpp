@@ -19,6 +19,7 @@
 #include "server/lib/game_config.h"
 #include "server/lib/http_connection.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_games_collections.h"
 
 namespace server {
 
@@ -131,6 +132,7 @@ bool Server::Start(int port, std::string* error) {
   {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
+    SeedGamesCollections(world_, std::move(catalogue.collections));
     world_.SetNewPlayersSkipTutorial(options_.new_players_skip_tutorial);
   }
   // After a state file is read, so the demo's social player keeps its progress.

@@ -51,6 +51,18 @@ struct ItemInfo {
   }
 };
 
+// A collection of the catalogue as the server prices it: its kind (1 regular, 2 premium, 3 VIP),
+// the level from which coins buy a regular one, and the outfit's item ids.
+struct CollectionInfo {
+  int32_t id = 0;
+  int32_t type = 1;
+  int32_t required_level = 0;
+  int32_t coins = 0;
+  int32_t credits = 0;
+  bool force_unlock = false;  // open to every player
+  std::vector<int32_t> items;
+};
+
 struct Account {
   int64_t user_id = 0;
   std::string kind;  // "guest", "apple" or "social"
@@ -256,6 +268,12 @@ class World {
   const ItemInfo* FindItem(int64_t item_id) const;
   model::DictionaryFashionShow* FindShow(int64_t show_id) const;
   bool IsMall(int64_t id) const;
+  // The catalogue's collections; not part of the saved state (the catalogue is re-read).
+  const std::vector<CollectionInfo>& collections() const { return collections_; }
+  void SetCollections(std::vector<CollectionInfo> collections) {
+    collections_ = std::move(collections);
+  }
+  const CollectionInfo* FindCollection(int64_t id) const;
   // A deterministic draw in [0, bound) from the seed and the number of draws so far.
   uint64_t Draw(uint64_t bound);
 
@@ -276,6 +294,7 @@ class World {
   void SeedItems(uint64_t seed);
 
   std::vector<int64_t> seeded_neighbours_;
+  std::vector<CollectionInfo> collections_;
 
   mutable std::mutex mutex_;
   WorldState state_;
