@@ -11,6 +11,10 @@
 #include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/shell/tutorial/tutorial.h"
 #include "game/shell/tutorial_link.h"
+#include "game/social/calendar/calendar_controller.h"
+#include "game/social/clearance/clearance_popup.h"
+#include "game/social/elevator/floor_picker.h"
+#include "game/social/settings/app_settings.h"
 #include "game/store/home_store.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
@@ -53,6 +57,10 @@ void AddPersistentScreens() {
   shell::AddTutorial();
   InstallTutorialActions();
   games::fashion_show::InstallFashionShowOpeners();
+  social::InstallElevator();
+  social::InstallCalendar();
+  social::InstallAppSettings();
+  social::AddClearance();
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {

@@ -541,6 +541,7 @@ void BuildHomeStoreScene() {
                            &menu_node->game_object()};
   engine::Transform* counters = top->Find("ResourceCounters");
   BuildEditModeUi(top, store, &bar->game_object(), counters ? &counters->game_object() : nullptr);
+  if (StoreOpeners::Get().AddElevator) StoreOpeners::Get().AddElevator(top);
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {

@@ -17,6 +17,7 @@
 #include "game/store/hair_order_modal.h"
 #include "game/store/home_store.h"
 #include "game/store/mall_store.h"
+#include "game/store/store_openers.h"
 #include "game/store/store_game_object.h"
 
 namespace game::store {
@@ -143,6 +144,8 @@ void BuildNeighborStoreScene() {
   root->NeighborsButton = shell::ui::CaptionedButton(
       parts.top, "NeighborsButton", "Neighbors", shell::ui::PrimaryButton(), Anchor::kBottomLeft,
       {Theme::kPadding, Theme::kPadding}, {180, 60});
+  // The neighbour's floors, as on "Home".
+  if (StoreOpeners::Get().AddElevator) StoreOpeners::Get().AddElevator(parts.top);
   engine::Image* block = shell::ui::FullPanel(parts.top, "BlockRaycast", {0, 0, 0, 0.35f});
   root->BlockRaycast = &block->game_object();
 }

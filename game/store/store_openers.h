@@ -11,6 +11,10 @@
 #include "engine/core/event.h"
 #include "game/model/enums.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game::store {
 
 struct StoreOpeners {
@@ -33,6 +37,11 @@ struct StoreOpeners {
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // The elevator widget of the store scenes, built into the screen's canvas.
+  std::function<void(engine::Transform* canvas)> AddElevator;
+  // A change to a side game's scene ("WheelOfFashion", "MysteryBox", "Collection", "MallStore");
+  // logs while that scene is not built.
+  std::function<void(std::string_view scene)> OpenSideGameScene;
   // Visits: a mall's store by its catalogue id, a neighbour's store by the neighbour's user id
   // (filled here; the malls and neighbours panels call them).
   std::function<void(int64_t mall_id)> VisitMall;

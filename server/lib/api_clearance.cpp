@@ -4,6 +4,7 @@
 #include "game/model/json.h"
 #include "game/model/subscriptions.h"
 #include "server/lib/handlers.h"
+#include "server/lib/seed_home.h"
 
 namespace server::handlers {
 
@@ -23,6 +24,7 @@ std::vector<ClearanceItem>& ClearanceOf(Server& s, int64_t user_id) {
     int64_t now = s.NowUnix();
     items.push_back({daily, 3, 0, {}, now + kDay, 0});
     items.push_back({weekly, 5, 0, {}, now + 7 * kDay, 1});
+    if (const model::User* user = s.world().FindUser(user_id)) SeedClearanceHelpers(*user, items);
   }
   return items;
 }

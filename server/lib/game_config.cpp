@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/model/stats.h"
+#include "server/lib/seed_home.h"
 
 namespace server {
 
@@ -82,6 +83,7 @@ const model::JsonGame& GameConfig() {
       prize->currency = currency;
       game.fashionShowRewards->push_back(prize);
     }
+    AddDailyStories(game);
     return game;
   }();
   return kGame;

@@ -9,6 +9,7 @@
 #include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
 #include "server/lib/seed_games_collections.h"
+#include "server/lib/seed_home.h"
 #include "server/lib/seed_shows.h"
 
 namespace server {
@@ -224,6 +225,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
   FurnishStartingFloor(AddStore(user_id, 1));
+  SeedHomePanels(*user);
   return *user;
 }
 

@@ -75,7 +75,8 @@ TEST_F(EconomyTest, FiveDayGiftsDailySpinsAndRewardedAds) {
   ASSERT_TRUE(claimed && claimed->status == 200);
   EXPECT_EQ(Json(claimed->body)["ChangeItems"]["Coins"].GetInt64(), 5500);
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/claimfivedayrewards"), {{"day", "1"}})->status, 400);
-  EXPECT_EQ(Post(Path("/api/v1/user/{id}/claimfivedayrewards"), {{"days", "2,3"}})->status, 400);
+  // A new player's streak is 3 days: days past it are refused.
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/claimfivedayrewards"), {{"days", "4,5"}})->status, 400);
 
   ASSERT_EQ(Post(Path("/api/v1/user/{id}/dailyspins"))->status, 200);
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/dailyspins"))->status, 400);

@@ -77,6 +77,11 @@ class ClientScreenTest : public ::testing::Test {
         game::model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
     game::client::RegisterClientScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
+    // The calendar greets a player past the tutorial on the run's first "Home"; only a test that
+    // wants it sees it.
+    if (auto* manager = game::shell::GameManager::Instance(); manager && !greet_with_calendar_) {
+      manager->FiveDayGiftsPopupShowed = true;
+    }
   }
   void TearDown() override {
     // The picture bundles go now, while the engine's own tables are still there.
@@ -102,6 +107,8 @@ class ClientScreenTest : public ::testing::Test {
 
   // What Settings.RuntimePlatform reports; set before SetUp.
   std::string platform_ = "android";
+  // Whether the first "Home" opens the calendar; set before SetUp.
+  bool greet_with_calendar_ = false;
   engine::ResourceLibrary library_;
   server::Server server_;
   game::net::testing::AuthStores stores_;
