@@ -218,6 +218,36 @@ TEST(JsonTokenReader, TextThatIsNotJsonChangesNothingReadInPlace) {
   EXPECT_EQ(leaf->n, 4);
 }
 
+TEST(JsonTokenReader, DeepNestingGivenToAValueCodecIsBuiltWithoutRecursion) {
+  constexpr size_t kDepth = 300000;
+  const std::string deep = std::string(kDepth, '[') + std::string(kDepth, ']');
+  Outcome read = ThroughTokens(R"({"count": )" + deep + R"(, "i": 5})", ReadMode::kGeneral);
+  ASSERT_TRUE(read.ok);
+  EXPECT_TRUE(read.reports.empty());
+  EXPECT_NE(read.written.find(R"("count":1)"), std::string::npos);
+  EXPECT_NE(read.written.find(R"("i":5)"), std::string::npos);
+}
+
+TEST(JsonTokenReader, ReplacedContentsCanBeHandedToTheCaller) {
+  Tree tree;
+  tree.list = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2});
+  auto list = tree.list;
+  tree.groups["old"].push_back(std::make_shared<Leaf>());
+  std::weak_ptr<Leaf> old_leaf = tree.groups["old"][0];
+  engine::json::ReleasedValues released;
+  engine::json::MemberErrorHandler handler = [](std::string_view) {};
+  ASSERT_TRUE(engine::json::ReadGeneral(R"({"list": [3], "groups": {"new": []}})", tree, handler,
+                                        &released));
+  // Filled in place as without it; the old contents live on in `released` until it is cleared.
+  EXPECT_EQ(tree.list, list);
+  EXPECT_EQ(*list, std::vector<int32_t>{3});
+  EXPECT_EQ(tree.groups.count("old"), 0u);
+  EXPECT_EQ(released.size(), 2u);
+  EXPECT_FALSE(old_leaf.expired());
+  released.clear();
+  EXPECT_TRUE(old_leaf.expired());
+}
+
 TEST(JsonTokenReader, NestedReadsOnOneThreadKeepTheirOwnText) {
   // A codec may read another text while the outer one is being read.
   struct Nested {
