@@ -23,12 +23,14 @@
 #include "engine/http/http_client.h"
 #include "engine/io/credential_store.h"
 #include "engine/io/preference_store.h"
+#include "game/client/client_scenes.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/settings.h"
-#include "game/client/client_scenes.h"
 #include "game/shell/scenes/login_controller.h"
 #include "game/shell/scenes/shell_scenes.h"
+#include "game/shop/rewarded_ads.h"
+#include "platform/ads/mobile_ads.h"
 #include "platform/apple/apple_sign_in.h"
 #include "platform/sdl/audio/sdl_audio_backend.h"
 #include "platform/social/social_network_sdk.h"
@@ -120,10 +122,22 @@ int Run(const AppOptions& options) {
   platform::LocalSocialNetworkConfig social;
   social.app_id = game::net::Settings::Config().default_app_id;
   social.initialized = true;
+  // The demo's social account, which the stand-in server knows by the same setting.
+  if (const char* token = std::getenv("QUILLORA_SOCIAL_TOKEN"); token && *token) {
+    social.login_access_token = token;
+  }
   platform::LocalSocialNetworkSdk social_sdk(social);
   platform::ScopedSocialNetworkSdk social_scope(&social_sdk);
   platform::LocalAppleSignIn apple(AppleSignInFor(options));
   platform::ScopedAppleSignIn apple_scope(&apple);
+  // The rewarded-ads stand-in pays each of the game's ad units in its own kind, as the ad
+  // network's console would be set up; the server decides what the player gets.
+  platform::LocalMobileAdsConfig ads_config = platform::LocalMobileAdsConfig::FromSetting();
+  ads_config.rewards[game::shop::AdmobRewardedButton::Spins] = {"Spin", 1};
+  ads_config.rewards[game::shop::AdmobRewardedButton::Tokens] = {"Token", 1};
+  ads_config.rewards[game::shop::AdmobRewardedButton::Energy] = {"Energy", 1};
+  platform::LocalMobileAds ads(ads_config);
+  platform::MobileAds::SetCurrent(&ads);
 
   if (options.demo.empty()) {
     game::shell::ShellSceneOptions shell;
@@ -167,6 +181,7 @@ int Run(const AppOptions& options) {
     ++frames;
   }
   engine.scenes().UnloadAllNow();
+  platform::MobileAds::SetCurrent(nullptr);
   engine::AudioSystem::SetBackend(nullptr);
   game::net::Auth::UseStores(nullptr, nullptr);
   return 0;

@@ -20,7 +20,8 @@ int Usage() {
   std::cerr
       << "usage: quillora-server [--port N] [--seed N] [--state FILE] [--content DIR]\n"
          "       quillora-server --make-apple-key   (prints a signing key and its public key)\n"
-         "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY,\n"
+         "settings from the environment: QUILLORA_TOOL_TOKEN, QUILLORA_RECEIPT_KEY, "
+         "QUILLORA_SOCIAL_TOKEN,\n"
          "  QUILLORA_APPLE_PUBLIC_KEY, QUILLORA_APPLE_AUDIENCE\n";
   return 2;
 }
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   options.log_to_stderr = true;
   if (const char* tool = std::getenv("QUILLORA_TOOL_TOKEN")) options.tool_token = tool;
   if (const char* key = std::getenv("QUILLORA_RECEIPT_KEY")) options.receipt_key = key;
+  if (const char* token = std::getenv("QUILLORA_SOCIAL_TOKEN")) options.social_demo_token = token;
   if (const char* key = std::getenv("QUILLORA_APPLE_PUBLIC_KEY")) options.apple_public_key = key;
   if (const char* app = std::getenv("QUILLORA_APPLE_AUDIENCE")) options.apple_audience = app;
 

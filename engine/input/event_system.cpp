@@ -51,9 +51,33 @@ std::vector<GameObject*> PointerEventData::hovered() const {
   return out;
 }
 
+Event<bool>& ApplicationEvents::FocusChanged() {
+  static Event<bool> changed;
+  return changed;
+}
+
+Event<bool>& ApplicationEvents::PauseChanged() {
+  static Event<bool> changed;
+  return changed;
+}
+
 void PushInputEvent(InputEvent event) {
   if (event.type == InputEventType::kScreenChanged) {
     Screen::Set(event.screen_width, event.screen_height, event.dpi);
+  }
+  switch (event.type) {
+    case InputEventType::kFocusLost:
+    case InputEventType::kFocusGained:
+      ApplicationEvents::FocusChanged().RaiseGuarded("application focus",
+                                                     event.type == InputEventType::kFocusGained);
+      break;
+    case InputEventType::kPaused:
+    case InputEventType::kResumed:
+      ApplicationEvents::PauseChanged().RaiseGuarded("application pause",
+                                                     event.type == InputEventType::kPaused);
+      return;  // nothing for the pointers and keys
+    default:
+      break;
   }
   if (EventSystem* system = EventSystem::current()) system->Push(std::move(event));
 }
@@ -165,6 +189,10 @@ void EventSystem::Dispatch(const InputEvent& event) {
         break;
       case InputEventType::kFocusLost:
         keys_held_.clear();
+        break;
+      case InputEventType::kFocusGained:
+      case InputEventType::kPaused:
+      case InputEventType::kResumed:
         break;
     }
   }

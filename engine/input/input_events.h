@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/event.h"
+
 // Raw input as the platform front end reports it, before any routing. The SDL front end
 // converts its events into these and hands them to PushInputEvent once per SDL event, on
 // the main thread; the event system drains them in FramePhase::kInput.
@@ -68,6 +70,16 @@ enum class InputEventType : uint8_t {
   kTextInput,      // text (UTF-8)
   kScreenChanged,  // screen_width, screen_height, dpi (at start and on every resize)
   kFocusLost,      // the window lost keyboard focus
+  kFocusGained,    // the window has keyboard focus again
+  kPaused,         // the app went to the background (minimised, another app in front)
+  kResumed,        // the app is in the foreground again
+};
+
+// The application's focus and pause, as the window reports them; raised when the event is pushed.
+class ApplicationEvents {
+ public:
+  static Event<bool>& FocusChanged();  // true: has focus
+  static Event<bool>& PauseChanged();  // true: paused
 };
 
 struct InputEvent {

@@ -4,11 +4,56 @@
 
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
+#include "game/games/collections/collections_controller.h"
+#include "game/games/fashion_show/fashion_show_lobby.h"
+#include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/games/look_book/look_book_controller.h"
+#include "game/games/mystery_boxes/mystery_boxes_main.h"
+#include "game/shell/tutorial/tutorial.h"
+#include "game/shell/tutorial_link.h"
 #include "game/store/home_store.h"
+#include "game/store/store_game_object.h"
+#include "game/store/store_openers.h"
 
 namespace game::client {
 
-void AddPersistentScreens() { closet::AddCloset(); }
+namespace {
+// The store screens the tutorial's steps act on, and the tutorial the store's screens reach.
+void InstallTutorialActions() {
+  shell::TutorialActions& actions = shell::TutorialActions::Get();
+  actions.set_edit_mode = [](bool on) {
+    if (auto* store = store::StoreGameObject::Instance()) store->SetEditMode(on);
+  };
+  actions.on_stockroom_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnStockroomClick();
+  };
+  actions.on_back_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnBackClick();
+  };
+  actions.on_furniture_click = [] {
+    if (auto* store = store::StoreGameObject::Instance()) store->OnFurnitureClick();
+  };
+  // The coin bubble listens to the steps through the store's seam (the tutorial lives all run).
+  if (shell::Tutorial* tutorial = shell::Tutorial::Instance()) {
+    (void)tutorial->Change.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialChange().Raise(step); });
+    (void)tutorial->Render.Subscribe(
+        [](int32_t step) { store::StoreOpeners::TutorialRender().Raise(step); });
+  }
+  store::StoreOpeners& openers = store::StoreOpeners::Get();
+  openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
+  openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };
+  openers.ShowStep = [](std::string_view step) { shell::TutorialLink::ShowStep(step); };
+}
+}  // namespace
+
+void AddPersistentScreens() {
+  closet::AddCloset();
+  // After the closet, which it drives.
+  shell::AddTutorial();
+  InstallTutorialActions();
+  games::fashion_show::InstallFashionShowOpeners();
+}
 
 void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions options) {
   auto extra = std::move(options.add_persistent_screens);
@@ -18,6 +63,10 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   };
   // The store scenes first: "Home" is theirs.
   store::RegisterStoreScenes(scenes);
+  collections::RegisterCollectionScene(scenes);
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
+  games::fashion_show::RegisterFashionShowScene(scenes);
+  games::look_book::RegisterLookBookScene(scenes);
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 

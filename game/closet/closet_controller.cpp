@@ -13,11 +13,13 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/instantiate_avatar.h"
+#include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/shell/closet_link.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/scene_controls.h"
 #include "game/shell/sound/sound_manager.h"
+#include "game/shell/tutorial_link.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/widgets/widget_seams.h"
@@ -74,8 +76,15 @@ ClosetController* ClosetController::Instance() { return g_instance; }
 
 void ClosetController::Awake() {
   g_instance = this;
-  if (auto* manager = shell::GameManager::Instance(); manager && !manager->CachedWardrobeItems)
+  auto* manager = shell::GameManager::Instance();
+  if (manager && !manager->CachedWardrobeItems)
     manager->CachedWardrobeItems = std::make_shared<model::List<int32_t>>();
+  // A closet left open must not cover the log-in that a log-out returns to.
+  if (manager) {
+    logged_out_ = manager->LoggedOut.SubscribeScoped([this] {
+      if (open_) Close();
+    });
+  }
 }
 
 void ClosetController::OnDestroy() {
@@ -518,6 +527,11 @@ void ClosetController::SaveUsersAvatar() {
         if (manager->sceneControlsManager())
           manager->sceneControlsManager()->StopLoadingAnimation();
         shell::ShowSystemMessage("Your outfit is changed", model::SystemMessageType::Success);
+        // The tutorial's save step closes the closet and moves on.
+        if (manager->User()->Stats->Tutorial() && net::Auth::TutorialStep() == 10) {
+          shell::TutorialLink::ShowStep("Step13");
+          if (auto* closet = ClosetController::Instance()) closet->Close();
+        }
       },
       [] {
         auto* manager = shell::GameManager::Instance();

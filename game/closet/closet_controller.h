@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "game/avatar/dressing_controller.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_rules.h"
@@ -114,6 +115,7 @@ class ClosetController : public engine::Component {
   ClosetControllerBehaviour _behaviour = ClosetControllerBehaviour::UserCloset;
   bool opened_before_ = false;
   bool open_ = false;
+  engine::ScopedSubscription logged_out_;
   UserAvatarCallback _onUserAvatarReady;
   std::shared_ptr<model::UserAvatar> _friendsAvatar;
   MenuType _selectedType = MenuType::Clothes;

@@ -279,6 +279,11 @@ class Net {
   engine::Routine RequestFashionShow(
       int32_t show_id, std::function<void(std::shared_ptr<model::DictionaryFashionShow>)> callback,
       ErrorCallback error_callback);
+  // The same read for a background refresh: every failure, an error code too, goes to the error
+  // callback instead of logging the player out.
+  engine::Routine RequestFashionShowQuietly(
+      int32_t show_id, std::function<void(std::shared_ptr<model::DictionaryFashionShow>)> callback,
+      ErrorCallback error_callback);
   engine::Routine RequestFashionShowVote(
       int64_t show_id, int64_t fashion_show_entry_id,
       std::function<void(std::shared_ptr<JsonFashionShowVoteResponse>)> callback,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/sprite_atlas.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/gfx/sprite.h"
@@ -60,6 +61,12 @@ bool CreditsDollarsSale() {
 }
 
 std::shared_ptr<engine::Sprite> PackPicture(const std::string& name) {
+  // A package's own picture, else the icon of what it holds.
+  const std::shared_ptr<engine::SpriteAtlas> packs =
+      engine::Resources::Load<engine::SpriteAtlas>("Sprites/Icons/InAppPurchasePacks");
+  if (packs) {
+    if (std::shared_ptr<engine::Sprite> own = packs->GetSprite(name)) return own;
+  }
   const char* resource = nullptr;
   if (name.ends_with("Credits")) {
     resource = "Credit";

@@ -80,6 +80,13 @@ void CoinBalanceCollector::OnEnable() {
   if (StoreGameObject* store = StoreGameObject::Instance()) {
     mode_token_ = store->ChangeStoreMode.Subscribe([this](bool edit) { StoreModeChange(edit); });
   }
+  // Only while the tutorial runs.
+  if (shell::GameManager* manager = Manager(); manager && manager->User()->Stats->Tutorial()) {
+    change_token_ =
+        StoreOpeners::TutorialChange().Subscribe([this](int32_t step) { TutorialChange(step); });
+    render_token_ =
+        StoreOpeners::TutorialRender().Subscribe([this](int32_t step) { TutorialRender(step); });
+  }
 }
 
 void CoinBalanceCollector::OnDisable() {
@@ -88,8 +95,12 @@ void CoinBalanceCollector::OnDisable() {
   if (StoreGameObject* store = StoreGameObject::Instance()) {
     store->ChangeStoreMode.Unsubscribe(mode_token_);
   }
+  StoreOpeners::TutorialChange().Unsubscribe(change_token_);
+  StoreOpeners::TutorialRender().Unsubscribe(render_token_);
   stats_token_ = {};
   mode_token_ = {};
+  change_token_ = {};
+  render_token_ = {};
 }
 
 void CoinBalanceCollector::Show() {

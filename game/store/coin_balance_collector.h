@@ -47,6 +47,8 @@ class CoinBalanceCollector : public engine::Component, public engine::PointerCli
   bool shown_ = false;
   engine::EventToken stats_token_{};
   engine::EventToken mode_token_{};
+  engine::EventToken change_token_{};
+  engine::EventToken render_token_{};
 };
 
 }  // namespace game::store

@@ -26,6 +26,7 @@
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shop/shop_scene.h"
 #include "game/store/home_camera_drag.h"
+#include "game/store/mall_store.h"
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
 
@@ -244,6 +245,7 @@ void SubMenu::OnDisable() {
 
 void SubMenu::Open() {
   _isActive = true;
+  if (animator) animator->SetTrigger("Opened");
   if (eventTriggerPanelButton) eventTriggerPanelButton->game_object().SetActive(true);
   auto add = [this](engine::Button* button, std::function<void()> action) {
     if (button) open_listeners_.emplace_back(button, button->on_click().AddListener(action));
@@ -272,6 +274,7 @@ void SubMenu::Open() {
 
 void SubMenu::Close() {
   _isActive = false;
+  if (animator) animator->SetTrigger("Closed");
   if (eventTriggerPanelButton) eventTriggerPanelButton->game_object().SetActive(false);
   for (auto& [button, token] : open_listeners_) button->on_click().RemoveListener(token);
   open_listeners_.clear();
@@ -291,12 +294,14 @@ void GiftBox::Start() {
 void GiftBox::Show() {
   if (_image) _image->SetEnabled(true);
   if (_tapArea) _tapArea->SetEnabled(true);
+  if (_animator) _animator->SetBool("IsReceived", false);
   IsReceived = false;
 }
 
 void GiftBox::Hide() {
   if (_image) _image->SetEnabled(false);
   if (_tapArea) _tapArea->SetEnabled(false);
+  if (_animator) _animator->SetBool("IsReceived", true);
   IsReceived = true;
 }
 
@@ -341,10 +346,10 @@ std::shared_ptr<engine::Sprite> StoreSprite(std::string_view name, engine::Color
 
 }  // namespace
 
-void BuildHomeStoreScene() {
+StoreGameObject* BuildStoreFloorWorld() {
   shell::ui::EnsureEventSystem();
   // The world: camera, background that pans, the floor's pictures and the grid.
-  engine::GameObject* camera_object = engine::GameObject::Create("Main Camera");
+  engine::GameObject* camera_object = engine::GameObject::Create("CAMERA_MAIN");
   camera_object->SetTag("MainCamera");
   auto* camera = camera_object->AddComponent<engine::Camera>();
   camera->SetOrthographic(true);
@@ -398,6 +403,11 @@ void BuildHomeStoreScene() {
     store->AvatarDressing = avatar;
   }
 
+  return store;
+}
+
+void BuildHomeStoreScene() {
+  StoreGameObject* store = BuildStoreFloorWorld();
   // The gift box on the counter.
   engine::GameObject* gift_object = engine::GameObject::Create("GiftBox");
   auto* gift_image = gift_object->AddComponent<engine::SpriteRenderer>();
@@ -412,6 +422,9 @@ void BuildHomeStoreScene() {
   auto* gift_box = gift_object->AddComponent<GiftBox>();
   gift_box->_image = gift_image;
   gift_box->_tapArea = gift_box_area;
+  auto* gift_animator = gift_object->AddComponent<engine::Animator>();
+  gift_animator->SetController("Animators/GiftJumpingBox");
+  gift_box->_animator = gift_animator;
   gift_object->transform().SetLocalScale(StoreGrid::GraphicsScale);
   store->GiftBoxObject = gift_object;
 
@@ -493,6 +506,24 @@ void BuildHomeStoreScene() {
   sub_menu->fashionShowButton = shell::ui::CaptionedButton(
       &menu_node->transform(), "MenuFashionShowButton", "Shows", shell::ui::SecondaryButton(),
       Anchor::kTopLeft, {0, -180}, {160, 52});
+  // The side games.
+  const std::pair<const char*, const char*> games[] = {{"CollectionsButton", "Collections"},
+                                                       {"MysteryBoxButton", "Mystery"}};
+  float game_y = -240;
+  for (const auto& [name, caption] : games) {
+    engine::Button* button =
+        shell::ui::CaptionedButton(&menu_node->transform(), name, caption,
+                                   shell::ui::SecondaryButton(), Anchor::kTopLeft, {0, game_y}, {160, 52});
+    bool collections = std::string_view(name) == "CollectionsButton";
+    button->on_click().AddListener([collections] {
+      if (collections) {
+        Open(StoreOpeners::Get().OpenCollections, "Collections");
+      } else {
+        Open(StoreOpeners::Get().OpenMysteryBoxes, "MysteryBoxes");
+      }
+    });
+    game_y -= 60;
+  }
   menu_node->transform().SetAsLastSibling();
 
   // The selection buttons of edit mode.
@@ -505,10 +536,16 @@ void BuildHomeStoreScene() {
   store->ButtonDeleteGoodFromFurniture = shell::ui::CaptionedButton(
       top, "ButtonDeleteGoodFromFurniture", "To stock", shell::ui::SecondaryButton(),
       Anchor::kRight, {-Theme::kPadding, -60}, {160, 52});
+
+  store->DefaultUIParts = {&shop_row->game_object(), &log_out->game_object(),
+                           &menu_node->game_object()};
+  engine::Transform* counters = top->Find("ResourceCounters");
+  BuildEditModeUi(top, store, &bar->game_object(), counters ? &counters->game_object() : nullptr);
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {
   scenes.Register("Home", [](engine::Scene&) { BuildHomeStoreScene(); });
+  RegisterVisitScenes(scenes);
 }
 
 }  // namespace game::store

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
@@ -71,6 +72,7 @@ class SubMenu : public engine::Component {
  public:
   engine::Ref<engine::Button> eventTriggerPanelButton, actionButton, lookBookButton,
       clearanceButton, fashionShowButton;
+  engine::Ref<engine::Animator> animator;
   bool _isActive = false;
 
   void OnEnable() override;
@@ -87,6 +89,7 @@ class GiftBox : public engine::Component, public engine::PointerClickHandler {
  public:
   engine::Ref<engine::SpriteRenderer> _image;
   engine::Ref<engine::BoxCollider> _tapArea;
+  engine::Ref<engine::Animator> _animator;
   bool IsReceived = false;
 
   void Start() override;
@@ -98,5 +101,11 @@ class GiftBox : public engine::Component, public engine::PointerClickHandler {
 // Registers "Home" (before the shell's stand-in).
 void RegisterStoreScenes(engine::SceneManager& scenes);
 void BuildHomeStoreScene();
+// The floor every store scene shows: camera, background drag, grid, store object and avatar.
+StoreGameObject* BuildStoreFloorWorld();
+// The edit-mode interface over `top`; `default_ui` is hidden in edit mode, `static_ui` only
+// while something is dragged.
+void BuildEditModeUi(engine::Transform* top, StoreGameObject* store, engine::GameObject* default_ui,
+                     engine::GameObject* static_ui);
 
 }  // namespace game::store

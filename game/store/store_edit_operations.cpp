@@ -11,6 +11,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/store/store_game_object.h"
+#include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 
@@ -76,13 +77,10 @@ std::string StoreGameObject::GoodsAddress(const std::string& shelf_identifier) c
 
 StoreGameObject::Lack StoreGameObject::CheckPrice(const model::Item& item, int32_t level,
                                                   int64_t coins, int64_t credit) {
-  if (level >= item.RequiredLevel) {
-    if (item.CostInCoins != 0) return coins >= item.CostInCoins ? Lack::None : Lack::Coins;
-    if (item.CostInCredits != 0) return credit >= item.CostInCredits ? Lack::None : Lack::Credit;
-    return Lack::None;
-  }
-  if (item.CostInCredits != 0) return credit >= item.CostInCredits ? Lack::None : Lack::Credit;
-  return Lack::None;
+  // The rule the price labels show.
+  ShownPrice price = PriceForPlayer(item, level, coins, credit);
+  if (price.amount == 0 || !price.short_of) return Lack::None;
+  return price.coins ? Lack::Coins : Lack::Credit;
 }
 
 // ---- add ------------------------------------------------------------------------------------
@@ -123,7 +121,7 @@ void StoreGameObject::OnAddFurnitureSuccess(std::shared_ptr<model::Item> item,
     if (std::find(decorations.begin(), decorations.end(), item->Id) == decorations.end()) {
       decorations.push_back(item->Id);
     }
-    if (RefreshCategory) RefreshCategory(c);
+    RefreshCategory(c);
   } else {
     std::string key = std::to_string(identifier);
     if (!store.Identifiers->contains(key)) (*store.Identifiers)[key] = item->Id;
@@ -137,7 +135,7 @@ void StoreGameObject::OnAddFurnitureSuccess(std::shared_ptr<model::Item> item,
       } else {
         --*count;
       }
-      if (RefreshCategory) RefreshCategory(category::STORAGE);
+      RefreshCategory(category::STORAGE);
     }
   }
   StockroomDraggableObject::RemoveDraggedObject();
@@ -299,7 +297,7 @@ void StoreGameObject::OnAddGoodOnFurnitureSuccess(std::shared_ptr<model::Item> i
   (*store.Merchandise)[std::to_string(item->Id)] = in_stock ? *in_stock : 0;
   stock.Inventory->erase(item->Id);
   if (!DataItems.contains(item->Id)) DataItems[item->Id] = item;
-  if (RefreshCategory) RefreshCategory(category::INVENTORY);
+  RefreshCategory(category::INVENTORY);
   StockroomDraggableObject::RemoveDraggedObject();
   OverlayOff();
   if (InTutorial() && net::Auth::TutorialStep() == 23) StoreOpeners::Get().DoClickOnStep(25);
@@ -401,7 +399,7 @@ void StoreGameObject::OnRemoveFurnitureSuccess(std::shared_ptr<model::Item> item
   store.Positions->erase(key);
   store.Goods->erase(key);
   (*Stockroom().Storage)[item->Id] += 1;
-  if (RefreshCategory) RefreshCategory(category::STORAGE);
+  RefreshCategory(category::STORAGE);
   OverlayOff();
 }
 
@@ -477,7 +475,7 @@ void StoreGameObject::OnDeleteGoodFromFurnitureSuccess(StoreItem* store_item) {
   } else {
     engine::GameObject::Destroy(&good->game_object());
   }
-  if (RefreshCategory) RefreshCategory(category::INVENTORY);
+  RefreshCategory(category::INVENTORY);
   OverlayOff();
 }
 

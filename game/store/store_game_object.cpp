@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/gfx/texture.h"
@@ -17,6 +18,8 @@
 #include "game/shell/pictures/item_preview.h"
 #include "game/shell/sound/sound_manager.h"
 #include "game/store/coin_balance_collector.h"
+#include "game/store/mall_store.h"
+#include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 
@@ -85,6 +88,7 @@ void StoreGameObject::Start() {
 
 void StoreGameObject::OnEnable() {
   net::StoreGameObjectLink::SetInstance(this);
+  WireEditMode();
   tokens_.push_back(
       StoreShelf::ShelfClick().Subscribe([this](bool s) { OnShelfSelectStateChange(s); }));
   tokens_.push_back(
@@ -101,6 +105,7 @@ void StoreGameObject::OnEnable() {
 }
 
 void StoreGameObject::OnDisable() {
+  UnwireEditMode();
   if (tokens_.size() >= 2) {
     StoreShelf::ShelfClick().Unsubscribe(tokens_[0]);
     StoreItem::OnStoreItemClick().Unsubscribe(tokens_[1]);
@@ -109,8 +114,7 @@ void StoreGameObject::OnDisable() {
   for (auto& button : {ButtonRemoveFurniture, ButtonSellFurniture, ButtonDeleteGoodFromFurniture}) {
     if (button) button->on_click().RemoveAllListeners();
   }
-  if (net::StoreGameObjectLink::Instance() == this)
-    net::StoreGameObjectLink::SetInstance(nullptr);
+  if (net::StoreGameObjectLink::Instance() == this) net::StoreGameObjectLink::SetInstance(nullptr);
 }
 
 void StoreGameObject::OnDestroy() {
@@ -120,19 +124,11 @@ void StoreGameObject::OnDestroy() {
   StoreItem::SelectedStoreItem = nullptr;
   StoreShelf::SetIsShelfSelected(false);
   StoreItem::SetIsStoreItemSelected(false);
-  StockroomDraggableObject::SetDraggingSr(false);
-  StoreCell::ResetDropState();
+  StockroomDraggableObject::ResetForScene();
 }
 
 model::Store& StoreGameObject::StoreRecord() const { return *Manager()->Store(); }
 model::Stockroom& StoreGameObject::Stockroom() const { return *Manager()->User()->Stockroom; }
-
-void StoreGameObject::SetEditMode(bool value) {
-  if (_editMode == value) return;
-  _editMode = value;
-  StoreGrid::DeselectStoreItem();
-  ChangeStoreMode.Raise(value);
-}
 
 bool StoreGameObject::IsMallWithHangers() const {
   return IsMallStore && MallWithHangers.contains(net::Auth::StoreId());
@@ -235,6 +231,9 @@ void StoreGameObject::ShowStore() {
   }
   CustomizeWallpaper(store.Customization->Wallpaper);
   CustomizeFloor(store.Customization->Floor);
+  if (MallStoreUI* list = MallStoreUI::Instance(); list && IsMallStore) {
+    list->FillItemsView(&items_for_sale_);
+  }
 }
 
 void StoreGameObject::ShowNeighborStore() {
@@ -256,6 +255,7 @@ void StoreGameObject::ShowNeighborStore() {
     CustomizeCounter(store.Customization->Counter);
     CustomizeRegister(store.Customization->Register);
   }
+  if (MallStoreUI* list = MallStoreUI::Instance()) list->FillItemsView(&items_for_sale_);
 }
 
 StoreItem* StoreGameObject::MakeGood() { return MakePictured<StoreItem>("StoreGood", nullptr); }
@@ -501,6 +501,16 @@ void StoreGameObject::PlaceTrophy(StoreShelf& counter, const model::Item& counte
     renderer->SetSortingOrder(sorting::Register + 10);
     _trophy = trophy;
   }
+  // The owner's years in the game.
+  if (shell::GameManager* manager = Manager()) {
+    const auto& owner = IsNeighborStore ? manager->Neighbor() : manager->User();
+    int64_t now = engine::Engine::Current().wall_clock().UnixSeconds();
+    if (auto picture = TrophyPictureFor(owner->Info->create_date, now)) {
+      if (auto sprite = engine::Resources::Load<engine::Sprite>(*picture)) {
+        trophy->GetComponent<engine::SpriteRenderer>()->SetSprite(sprite);
+      }
+    }
+  }
   trophy->transform().SetLocalPosition(
       engine::Vector3{
           (counter_item.GoodsContainerX + counter_item.GoodsContainerWidth * 0.66f - 42.24f) /
@@ -527,6 +537,10 @@ void StoreGameObject::PlaceCoinBalanceCollector(StoreItem& register_good) {
 }
 
 void StoreGameObject::OpenItemPurchasePopup(int32_t item_id) {
+  if (MallStoreUI* list = MallStoreUI::Instance()) {
+    list->OpenItemPurchasePopup(item_id);
+    return;
+  }
   StoreOpeners::Get().OpenItemPurchasePopup(item_id);
 }
 

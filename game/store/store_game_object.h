@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,9 @@
 #include "engine/gfx/sprite.h"
 #include "engine/http/http_form.h"
 #include "engine/routine/routine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/recycling_list.h"
 #include "engine/ui/selectable.h"
 #include "game/model/catalogue/catalogue.h"
 #include "game/model/shared.h"
@@ -159,10 +163,52 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   // The buy check: the currency the player lacks, or none.
   enum class Lack { None, Coins, Credit };
   static Lack CheckPrice(const model::Item& item, int32_t level, int64_t coins, int64_t credit);
-  // The edit menu's open tab (a category number); set by the edit menus.
+  // ---- edit mode and its menus (store_edit_mode.cpp)
+  using EventBool = engine::Event<bool>;
+  EventBool OnEditModeChangedEvent;
+  engine::Ref<engine::GameObject> ObjectHomeDefaultUI, ObjectHomeEditUI;
+  // Further parts of the normal interface, shown and hidden with it.
+  std::vector<engine::Ref<engine::GameObject>> DefaultUIParts;
+  engine::Ref<engine::CanvasGroup> CGHomeDefaultUI, CGHomeEditUI, CGStaticUI;
+  bool IsInTransition = false;
+  engine::Ref<engine::Button> ButtonEnterEditMode, ButtonExitEditMode;
+  engine::Ref<engine::RecyclingList> itemsList;
+  engine::Ref<engine::GameObject> menuButtonsGroup, tabsAndListGroup, TabsObject, ReflactionObject;
+  engine::Ref<engine::Button> StockroomButton, FurnitureButton, DecorationsButton, BackButton;
+  engine::Ref<engine::Text> EmptyItemsPoolText;
+  // The cell and tab templates.
+  engine::Prefab categoryTabTemplate, itemCellTemplate, decorationsCellTemplate;
+  model::HomeSceneCategory ActiveMenuElement = model::HomeSceneCategory::None;
+  // The selected tab (a category number); NONE while no menu is open.
   int32_t ActiveCategory = 0;
-  // Refreshes a stockroom list once the edit menus exist.
-  std::function<void(int32_t category)> RefreshCategory;
+  model::Map<int32_t, std::shared_ptr<model::Item>> CachedItemsData;
+  std::map<int32_t, std::shared_ptr<model::Map<int32_t, int32_t>>> CachedItems;
+  std::vector<int32_t> _itemsAll, _quantitiesAll;
+  // When the server was last told about received deliveries (local clock, seconds).
+  static double _lastTimeDeliveriesCalled;
+  static constexpr float kCrossFadeSeconds = 0.5f;
+  static constexpr double kDeliveriesReportSeconds = 5.0;
+
+  void OnStockroomClick();
+  void OnFurnitureClick();
+  void OnDecorationsClick();
+  void OnBackClick();
+  void OnCategoryClick(int32_t category);
+  void InitializeCategoryTab(model::HomeSceneCategory menu);
+  void TerminateCategoryTab();
+  engine::GameObject* InstantiateCategoryTab(int32_t category);
+  void CloseEditMenu();
+  void RefreshCategory(int32_t category);
+  std::shared_ptr<model::Map<int32_t, int32_t>> GetCachedItems(int32_t category);
+  engine::Routine PrepareEnumerator(int32_t category, bool need_refill);
+  void PrepareCallback(int32_t category, const model::Map<int32_t, int32_t>& data, bool refill);
+  std::shared_ptr<model::Item> GetItemForCellIndex(int index) const;
+  int32_t GetItemQuantity(int32_t item_id) const;
+  // Moves due deliveries into the inventory; true when the server was told.
+  bool ReceiveDeliveriesIfReady();
+  void OnEditModeChanged(bool state);
+  void OnEditModeStateChanged(bool state);
+  engine::Routine CrossFade(bool to_edit_mode);
 
  private:
   // The selected shelf, when it may go (no goods, not the counter), with its form; the
@@ -183,6 +229,13 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   model::Stockroom& Stockroom() const;
 
   bool _editMode = false;
+  void SetEditModeValue(bool value);
+  void WireEditMode();
+  void UnwireEditMode();
+  std::vector<std::pair<engine::Button*, engine::EventToken>> edit_listeners_;
+  engine::EventToken edit_changed_token_{}, edit_state_token_{};
+  // The list preparations: a tab tap stops only these (never the clouds or a request).
+  std::vector<engine::RoutineHandle> preparations_;
   std::vector<std::shared_ptr<model::Item>> items_for_sale_;
   std::vector<std::shared_ptr<shell::AssetBundleKeeper>> keepers_;
   std::vector<engine::EventToken> tokens_;

@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/event.h"
 #include "game/model/enums.h"
 
 namespace game::store {
@@ -26,13 +28,32 @@ struct StoreOpeners {
   Action OpenFashionShowLobby;
   Action OpenFashionShowJoin;
   Action OpenClearance;
+  Action OpenCollections;  // the "Collection" scene (side games)
+  Action OpenMysteryBoxes;  // the "MysteryBox" scene (side games)
   Action AskRatePrompt;
   Action ShowBundleOffer;
   std::function<void(int32_t item_id)> OpenItemPurchasePopup;
+  // Visits: a mall's store by its catalogue id, a neighbour's store by the neighbour's user id
+  // (filled here; the malls and neighbours panels call them).
+  std::function<void(int64_t mall_id)> VisitMall;
+  std::function<void(int64_t user_id)> VisitNeighbor;
+  // The slot machine over a mall store; filled by the slot machine's owner.
+  Action OpenSlotMachine;
+  // The multiple friend selector: title, excluded friend ids, most selectable, close on send,
+  // what runs with the chosen ids, what runs on closing.
+  std::function<void(std::string title, std::vector<std::string> excluded, int32_t selectable_max,
+                     bool close_on_send, std::function<void(std::vector<std::string>)> on_selected,
+                     Action on_close)>
+      OpenMultiFriendSelector;
   // Tutorial.
   std::function<void(int32_t step)> DoClickOnStep;
   Action HideAllSteps;
   std::function<void(std::string_view step_object)> ShowStep;
+
+  // The tutorial's events, raised by the tutorial's owner: a step object was tapped (Change)
+  // or became active (Render), with its step number.
+  static engine::Event<int32_t>& TutorialChange();
+  static engine::Event<int32_t>& TutorialRender();
 
   // The registered openers; every unset one logs.
   static StoreOpeners& Get();

@@ -25,7 +25,6 @@ engine::Vector3 ToCell(engine::Vector3 v) { return v * kToCell; }
 
 bool g_shelf_selected = false;
 bool g_item_selected = false;
-bool g_dragging_sr = false;
 
 engine::Event<bool>& ShelfClickEvent() {
   static engine::Event<bool> event;
@@ -78,31 +77,19 @@ QLHomeCameraDrag* Camera() { return QLHomeCameraDrag::Instance(); }
 
 }  // namespace
 
+static StockroomDraggableObject* DraggedOf() {
+  engine::GameObject* object = StockroomDraggableObject::DraggableObject.get();
+  return object ? object->GetComponent<StockroomDraggableObject>() : nullptr;
+}
+
 float PulseAlpha(float seconds) { return 1.0f - std::fabs((seconds - std::floor(seconds)) - 0.5f); }
 
 void FitHitBox(engine::BoxCollider& box, const engine::SpriteRenderer& picture) {
   engine::Bounds bounds = picture.local_bounds();
-  box.SetSize({bounds.size.x, bounds.size.y, 1});
+  // Flat: the pieces are scaled up in z under the grid, and a deep box would reach behind the
+  // camera and never take a tap.
+  box.SetSize({bounds.size.x, bounds.size.y, 0});
   box.SetCenter({bounds.center.x, bounds.center.y, 0});
-}
-
-// ---- StockroomDraggableObject ---------------------------------------------------------------
-
-engine::Ref<engine::GameObject> StockroomDraggableObject::DraggableObject;
-IStockroomEntity* StockroomDraggableObject::SourceStockroomEntity = nullptr;
-
-bool StockroomDraggableObject::DraggingSr() { return g_dragging_sr; }
-void StockroomDraggableObject::SetDraggingSr(bool state) {
-  g_dragging_sr = state;
-  OnDraggingSr().Raise(state);
-}
-engine::Event<bool>& StockroomDraggableObject::OnDraggingSr() {
-  static engine::Event<bool> event;
-  return event;
-}
-void StockroomDraggableObject::RemoveDraggedObject() {
-  if (engine::GameObject* object = DraggableObject.get()) engine::GameObject::Destroy(object);
-  DraggableObject = nullptr;
 }
 
 // ---- StoreShelf -----------------------------------------------------------------------------
@@ -357,35 +344,35 @@ void StoreShelf::OnBeginDrag(engine::PointerEventData& data) {
   if (SelectedShelf.get() == this && shelfItem) {
     if (cell) cell->Occupy(false);
     StockroomDraggableObject::SetDraggingSr(true);
+    StockroomDraggableObject::RemoveDraggedObject();
+    StockroomDraggableObject* dragged = StockroomDraggableObject::Spawn();
+    dragged->dragSource = model::StockroomDragSource::Store;
     StockroomDraggableObject::SourceStockroomEntity = this;
-    StoreCell::Dragged = DraggedThing{model::Item::ItemType::StoreItem, shelfItem->Category,
-                                      shelfItem->GridSlotsWidth, shelfItem->GridSlotsHeight};
-    if (StoreGrid* grid = StoreGrid::Instance()) {
-      grid->Visualize(true, shelfItem->Category, model::Item::ItemType::StoreItem);
-    }
+    dragged->Init(shelfItem);
+    dragged->OnBeginDrag(data);
     return;
   }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnBeginDrag(data);
 }
 
 void StoreShelf::OnDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedShelf.get() == this) return;
+  if (StockroomDraggableObject::DraggingSr() && SelectedShelf.get() == this) {
+    if (auto* dragged = DraggedOf()) dragged->OnDrag(&data);
+    return;
+  }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnDrag(data);
 }
 
 void StoreShelf::OnEndDrag(engine::PointerEventData& data) {
   if (StockroomDraggableObject::DraggingSr() && SelectedShelf.get() == this) {
+    // Taken again until the server moved it.
     if (cell) cell->Occupy(true);
-    StoreGameObject* store = StoreGameObject::Instance();
-    bool drop = StoreCell::DropAllowed && store && shelfItem;
-    int32_t x = StoreCell::DropGridX;
-    int32_t y = StoreCell::DropGridY;
-    StoreCell::Dragged.reset();
-    StockroomDraggableObject::SetDraggingSr(false);
-    if (StoreGrid* grid = StoreGrid::Instance()) {
-      grid->Visualize(false, category::NONE, model::Item::ItemType::None);
+    if (auto* dragged = DraggedOf()) {
+      dragged->OnEndDrag(data);
+    } else {
+      StockroomDraggableObject::SetDraggingSr(false);
     }
-    if (drop) store->MoveFurniture(shelfItem, x, y, this);
+    return;
   }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnEndDrag(data);
 }
@@ -567,34 +554,33 @@ void StoreItem::OnPointerClick(engine::PointerEventData&) {
 void StoreItem::OnBeginDrag(engine::PointerEventData& data) {
   if (SelectedStoreItem.get() == this && item) {
     StockroomDraggableObject::SetDraggingSr(true);
+    StockroomDraggableObject::RemoveDraggedObject();
+    StockroomDraggableObject* dragged = StockroomDraggableObject::Spawn();
+    dragged->dragSource = model::StockroomDragSource::Store;
     StockroomDraggableObject::SourceStockroomEntity = this;
-    StoreCell::Dragged = DraggedThing{model::Item::ItemType::PlayerGoods, item->Category, 1, 1};
-    if (StoreGrid* grid = StoreGrid::Instance()) {
-      grid->Visualize(true, item->Category, model::Item::ItemType::PlayerGoods);
-    }
+    dragged->Init(item);
+    dragged->OnBeginDrag(data);
     return;
   }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnBeginDrag(data);
 }
 
 void StoreItem::OnDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedStoreItem.get() == this) return;
+  if (StockroomDraggableObject::DraggingSr() && SelectedStoreItem.get() == this) {
+    if (auto* dragged = DraggedOf()) dragged->OnDrag(&data);
+    return;
+  }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnDrag(data);
 }
 
 void StoreItem::OnEndDrag(engine::PointerEventData& data) {
   if (StockroomDraggableObject::DraggingSr() && SelectedStoreItem.get() == this) {
-    StoreGameObject* store = StoreGameObject::Instance();
-    StoreShelf* target = StoreCell::DropShelf.get();
-    bool drop = StoreCell::DropAllowed && store && target && item;
-    int32_t wished =
-        target && target->cell ? StoreCell::GoodXPositionOnGrid - target->cell->column : 0;
-    StoreCell::Dragged.reset();
-    StockroomDraggableObject::SetDraggingSr(false);
-    if (StoreGrid* grid = StoreGrid::Instance()) {
-      grid->Visualize(false, category::NONE, model::Item::ItemType::None);
+    if (auto* dragged = DraggedOf()) {
+      dragged->OnEndDrag(data);
+    } else {
+      StockroomDraggableObject::SetDraggingSr(false);
     }
-    if (drop) store->MoveGood(item, target, wished);
+    return;
   }
   if (QLHomeCameraDrag* camera = Camera()) camera->OnEndDrag(data);
 }

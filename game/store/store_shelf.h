@@ -19,6 +19,7 @@
 #include "engine/input/event_handlers.h"
 #include "engine/routine/routine.h"
 #include "game/model/catalogue/catalogue.h"
+#include "game/store/stockroom_draggable_object.h"
 #include "game/store/store_grid.h"
 
 namespace game::shell {
@@ -35,20 +36,6 @@ class IStockroomEntity {
  public:
   virtual ~IStockroomEntity() = default;
   virtual void DragReferencePlaced() = 0;
-};
-
-// What the edit-mode drag shares with the floor. The dragged object itself comes with the edit
-// menus; until then a drag of a placed piece is recorded here and handed to `drop`.
-class StockroomDraggableObject {
- public:
-  static bool DraggingSr();
-  static void SetDraggingSr(bool state);
-  static engine::Event<bool>& OnDraggingSr();
-  // The dragged object's scene object, none when nothing is dragged.
-  static engine::Ref<engine::GameObject> DraggableObject;
-  static IStockroomEntity* SourceStockroomEntity;
-  // Removes the dragged object, when there is one.
-  static void RemoveDraggedObject();
 };
 
 class StoreShelf : public engine::Component,

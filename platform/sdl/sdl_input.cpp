@@ -171,8 +171,32 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>* 
         InputEvent lost;
         lost.type = InputEventType::kFocusLost;
         out->push_back(lost);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        InputEvent gained;
+        gained.type = InputEventType::kFocusGained;
+        out->push_back(gained);
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        InputEvent paused;
+        paused.type = InputEventType::kPaused;
+        out->push_back(paused);
+      } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        InputEvent resumed;
+        resumed.type = InputEventType::kResumed;
+        out->push_back(resumed);
       }
       return;
+    case SDL_APP_DIDENTERBACKGROUND: {
+      InputEvent paused;
+      paused.type = InputEventType::kPaused;
+      out->push_back(paused);
+      return;
+    }
+    case SDL_APP_DIDENTERFOREGROUND: {
+      InputEvent resumed;
+      resumed.type = InputEventType::kResumed;
+      out->push_back(resumed);
+      return;
+    }
     default:
       return;
   }

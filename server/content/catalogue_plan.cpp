@@ -304,8 +304,14 @@ class Planner {
     switch (rule.kind) {
       case Kind::kFurniture:
       case Kind::kDecor:
-        assets->push_back(NewAsset(DisplayType::SR, 0, 1));
-        if (rule.category == 202) assets->push_back(NewAsset(DisplayType::SR, 0, 3));
+        // Every other wallpaper is a scene and every third floor a wide one: their store
+        // picture is version 3, drawn in two halves.
+        if ((rule.category == 202 && ordinal % 2 == 1) ||
+            (rule.category == 201 && ordinal % 3 == 2)) {
+          assets->push_back(NewAsset(DisplayType::SR, 0, 3));
+        } else {
+          assets->push_back(NewAsset(DisplayType::SR, 0, 1));
+        }
         break;
       case Kind::kGameplay:
         break;
@@ -471,6 +477,14 @@ class Planner {
       mall->Asset = MallPicturePath(*mall->Id);
       catalogue_.malls->push_back(mall);
     }
+    // The hair salon: its sale list also offers hair in colours.
+    auto salon = std::make_shared<model::Mall>();
+    salon->Id = "58";
+    salon->Name = "Hair Salon";
+    salon->Type = MallType::Store;
+    salon->Status = MallStatus::None;
+    salon->Asset = MallPicturePath(*salon->Id);
+    catalogue_.malls->push_back(salon);
   }
 
   CatalogueOptions options_;
@@ -667,9 +681,9 @@ PictureSize PictureSizeFor(const Item& item, const ItemAsset& asset) {
   }
   switch (item.Category) {
     case 202:
-      return asset.Version == 3 ? PictureSize{640, 360} : PictureSize{512, 320};
+      return asset.Version == 3 ? PictureSize{2048, 920} : PictureSize{512, 320};
     case 201:
-      return {512, 256};
+      return asset.Version == 3 ? PictureSize{2048, 460} : PictureSize{512, 256};
     case 103:
       return {300, 160};
     case 104:

@@ -14,6 +14,7 @@
 #include "engine/core/parse_decimal.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_writer.h"
+#include "game/model/json_records.h"
 #include "game/shell/pictures/colours/swatch_tables.h"
 #include "server/content/layout/content_layout.h"
 #include "server/content/placeholder_art.h"
@@ -185,6 +186,11 @@ bool IsBuiltinSingleSpriteItem(int32_t id) {
   return false;
 }
 
+bool IsWideStorePicture(const model::Item& item, const model::ItemAsset& asset) {
+  return asset.DisplayType == model::ItemAsset::ItemAssetDisplayType::SR && asset.Version == 3 &&
+         (item.Category == 201 || item.Category == 202);
+}
+
 struct Picture {
   const model::ItemAsset* asset;
   std::vector<uint8_t> png;
@@ -223,8 +229,14 @@ bool WriteItem(Writer& writer, model::Item& item, uint64_t seed,
     engine::BundleWriter bundle(std::string(kind), id);
     for (const Picture& picture : pictures) {
       if (!holds(type, picture.asset->DisplayType)) continue;
-      bundle.AddSprite(std::to_string(picture.asset->Id), picture.png,
-                       PivotFor(item, *picture.asset));
+      std::string name = std::to_string(picture.asset->Id);
+      if (IsWideStorePicture(item, *picture.asset)) {
+        // A wide wallpaper or floor comes as two halves, side by side on the floor.
+        bundle.AddSprite(name + "_0", picture.png, PivotFor(item, *picture.asset));
+        bundle.AddSprite(name + "_1", picture.png, PivotFor(item, *picture.asset));
+      } else {
+        bundle.AddSprite(name, picture.png, PivotFor(item, *picture.asset));
+      }
     }
     if (!WriteBundle(writer, bundle, id, type, linked)) return false;
     ++summary->bundles;
@@ -333,6 +345,47 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
   club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
   club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));
   ok = ok && writer.File(ClientAtlasFile(kClubIconsResource), club.Write());
+  // The shop's packages: the colour of what they hold, their name, and more of it the bigger
+  // the package.
+  {
+    struct PackKind {
+      std::string_view suffix;
+      engine::Color32 colour;
+      char symbol;
+    };
+    constexpr PackKind kKinds[] = {{"Credits", {70, 180, 90}, 'C'},
+                                   {"Coins", {236, 190, 40}, '$'},
+                                   {"Spins", {150, 90, 210}, 'S'},
+                                   {"Tokens", {235, 100, 160}, 'T'}};
+    constexpr std::string_view kSizes[] = {"Fistful", "Wallet",   "Clutch", "Purse",
+                                           "Bag",     "Suitcase", "Sack"};
+    engine::BundleWriter packs("atlas", "InAppPurchasePacks");
+    for (const model::EnumEntry& entry :
+         model::EnumEntries(model::JsonInGameCurrency::PackageKey{})) {
+      std::string name(entry.name);
+      engine::Color32 colour{245, 130, 40};  // energy treats, by their initial
+      char symbol = name[0];
+      for (const PackKind& kind : kKinds) {
+        if (name.ends_with(kind.suffix)) {
+          colour = kind.colour;
+          symbol = kind.symbol;
+        }
+      }
+      int size = 1;
+      for (size_t i = 0; i < std::size(kSizes); ++i) {
+        if (name.starts_with(kSizes[i])) size = static_cast<int>(i) + 1;
+      }
+      // Bigger packages are brighter and rounder.
+      engine::Color32 fill{uint8_t(std::min(255, colour.r + size * 8)),
+                           uint8_t(std::min(255, colour.g + size * 8)),
+                           uint8_t(std::min(255, colour.b + size * 8)), 255};
+      // The symbol once per size step, up to four.
+      packs.AddTexture(name, *DrawPlaceholder(160, 160, fill, size % 3,
+                                              std::string(size_t(std::min(size, 4)), symbol), 52));
+    }
+    packs.AddTexture("WatchAndEarn", *DrawPlaceholder(160, 160, {90, 170, 220}, 2, "Watch", 28));
+    ok = ok && writer.File(ClientAtlasFile(kPackPicturesResource), packs.Write());
+  }
   // Counter icons carry a symbol only: the experience icon shows the level over it.
   struct Counter {
     model::GameResourceType type;

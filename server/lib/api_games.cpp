@@ -7,12 +7,14 @@
 #include "game/model/json.h"
 #include "server/lib/game_config.h"
 #include "server/lib/handlers.h"
+#include "server/lib/seed_games_collections.h"
 
 namespace server::handlers {
 
 namespace {
 
 constexpr int32_t kCollectionCredits = 10;
+constexpr int32_t kMysteryBoxCredits = 4;
 constexpr int32_t kHairVersionCredits = 5;
 constexpr int32_t kMaxOrderQuantity = 100;
 constexpr size_t kMaxOrderItems = 20;
@@ -135,23 +137,10 @@ Response GetMysteryBox(Server& s, Request& r) {
   auto& rounds = world.state().mystery_rounds;
   bool created = false;
   if (!rounds.count(user.Info->user_id)) {
-    MysteryRound round;
-    std::vector<int32_t> goods;
-    for (const auto& [id, item] : world.state().items) {
-      if (item.kind == ItemInfo::Kind::kGoods && goods.size() < 2) goods.push_back(item.id);
-    }
-    const std::pair<const char*, std::string> kBoxes[] = {
-        {"MallDollars", "500"}, {"MallCredits", "3"}, {"StockroomItem", JsonNumbers(goods)}};
-    for (const auto& [type, value] : kBoxes) {
-      auto box = std::make_shared<model::MysteryBox>();
-      box->Type = type;
-      box->Value = value;
-      round.boxes.push_back(box);
-    }
-    round.found_index = static_cast<int32_t>(world.Draw(round.boxes.size()));
-    rounds[user.Info->user_id] = std::move(round);
+    rounds[user.Info->user_id] = MakeMysteryRound(world);
     created = true;
   }
+  // The boxes as they stand: the prizes still hidden and those already won.
   Response response = Ok(JsonObject({{"Boxes", BoxesJson(rounds[user.Info->user_id])},
                                      {"Avatar", game::model::ToJson(*user.Avatar)}}));
   response.changed = created;
@@ -160,41 +149,82 @@ Response GetMysteryBox(Server& s, Request& r) {
 
 Response GuessMysteryBox(Server& s, Request& r) {
   model::User& user = PathUser(s, r);
-  auto& rounds = s.world().state().mystery_rounds;
+  World& world = s.world();
+  auto& rounds = world.state().mystery_rounds;
   auto it = rounds.find(user.Info->user_id);
   if (it == rounds.end()) return BadRequest("no mystery boxes to open");
-  if (user.Stats->Spins < 1) return InBand(ErrorCode::NotEnoughSpins, "not enough spins");
-  user.Stats->Spins -= 1;
-  MysteryRound round = std::move(it->second);
-  rounds.erase(it);
-  auto& box = *round.boxes[static_cast<size_t>(round.found_index)];
-  box.Found = true;
-  if (box.Type == "MallDollars") user.Stats->Coins += ParseInt(box.Value).value_or(0);
-  if (box.Type == "MallCredits") user.Stats->Credit += ParseInt(box.Value).value_or(0);
-  if (box.Type == "StockroomItem") {
-    auto ids = ParseIdList(box.Value.substr(1, box.Value.size() - 2));
-    for (int64_t id : ids.value_or(std::vector<int64_t>{})) {
-      (*user.Stockroom->Inventory)[static_cast<int32_t>(id)] += 1;
-    }
+  std::vector<size_t> hidden;
+  for (size_t i = 0; i < it->second.boxes.size(); ++i) {
+    if (it->second.boxes[i] && !it->second.boxes[i]->Found) hidden.push_back(i);
   }
-  return Changed(ChangeJson(user, {}, {{"Boxes", BoxesJson(round)}}));
+  if (hidden.empty()) {
+    rounds.erase(it);
+    return BadRequest("no mystery boxes to open");
+  }
+  if (user.Stats->Credit < kMysteryBoxCredits)
+    return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
+  user.Stats->Credit -= kMysteryBoxCredits;
+  // The server picks the prize; which box the player tapped does not matter.
+  size_t index = hidden[world.Draw(hidden.size())];
+  model::MysteryBox& box = *it->second.boxes[index];
+  box.Found = true;
+  auto prize = std::make_shared<model::MysteryBox>(box);
+  bool round_over = hidden.size() == 1;
+  auto kind = box.RewardType();
+  if (kind == model::MBRewardType::MallDollars) user.Stats->Coins += box.ValueInt();
+  if (kind == model::MBRewardType::MallCredits) user.Stats->Credit += box.ValueInt();
+  if (kind == model::MBRewardType::StockroomItem || kind == model::MBRewardType::CollectionItem) {
+    auto list = kind == model::MBRewardType::StockroomItem ? box.ValueStockItem()
+                                                           : box.ValueCollectionItem();
+    std::vector<int32_t> ids =
+        list ? std::vector<int32_t>(list->begin(), list->end()) : std::vector<int32_t>{};
+    // One piece of the list; for a collection the first the player lacks, if any.
+    int32_t won = ids.empty() ? 0 : ids[world.Draw(ids.size())];
+    if (kind == model::MBRewardType::CollectionItem) {
+      for (int32_t id : ids) {
+        if (!Owns(user, id)) {
+          won = id;
+          break;
+        }
+      }
+      if (won != 0 && !Owns(user, won)) user.Wardrobe->Closet->push_back(won);
+      round_over = true;
+    } else if (won != 0) {
+      (*user.Stockroom->Inventory)[won] += 1;
+    }
+    prize->Value = won != 0 ? "[" + std::to_string(won) + "]" : "[]";
+  }
+  if (round_over) rounds.erase(it);
+  MysteryRound answer;
+  answer.boxes.push_back(prize);
+  return Changed(ChangeJson(user, {}, {{"Boxes", BoxesJson(answer)}}));
 }
 
 Response PurchaseCollection(Server& s, Request& r) {
   model::User& user = PathUser(s, r);
   auto id = ParseId(r.captures["collectionId"]);
   if (!id) return BadRequest("the collection id is not a number");
+  const CollectionInfo* collection = s.world().FindCollection(*id);
+  if (!collection) return NotFound();
   std::string key = std::to_string(*id);
   if (user.Collections->contains(key)) return BadRequest("already unlocked");
   model::Stats& stats = *user.Stats;
-  if (stats.RegularUnlocks > 0) {
-    stats.RegularUnlocks -= 1;
-  } else if (stats.Credit >= kCollectionCredits) {
-    stats.Credit -= kCollectionCredits;
+  if (collection->type == 3 && !user.IsVip) return BadRequest("for subscribers only");
+  int32_t* free = collection->type == 1   ? &stats.RegularUnlocks
+                  : collection->type == 2 ? &stats.PremiumUnlocks
+                                          : &stats.SpecialUnlocks;
+  if (*free > 0) {
+    *free -= 1;
+  } else if (collection->type == 1 && stats.Level() >= collection->required_level) {
+    if (stats.Coins < collection->coins)
+      return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
+    stats.Coins -= collection->coins;
   } else {
-    return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
+    int32_t credits = collection->credits > 0 ? collection->credits : kCollectionCredits;
+    if (stats.Credit < credits) return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
+    stats.Credit -= credits;
   }
-  (*user.Collections)[key] = 1;
+  (*user.Collections)[key] = collection->required_level;
   return Changed(ChangeJson(user));
 }
 
@@ -208,20 +238,46 @@ Response OrderCollection(Server& s, Request& r) {
       *quantity > kMaxOrderQuantity || (instantly != "0" && instantly != "1")) {
     return BadRequest("bad order");
   }
+  // Only the goods of a collection the player has unlocked can be ordered.
+  auto collection_id = ParseId(r.Form("collectionId"));
+  const CollectionInfo* collection = collection_id ? world.FindCollection(*collection_id) : nullptr;
+  if (!collection) return BadRequest("not a collection");
+  if (!collection->force_unlock && !user.Collections->contains(std::to_string(*collection_id))) {
+    return BadRequest("the collection is locked");
+  }
   auto& deliveries = *user.Stockroom->Deliveries;
-  // Each good is paid in its own currency; sums in 64 bits.
-  int64_t coins_cost = 0, credits_cost = 0;
+  // The coin price of the quantity's option, in single precision and rounded half to even as
+  // the order panel shows it; goods sold for credits pay credits. Sums in 64 bits.
+  int64_t coins_base = 0, credits_cost = 0;
   std::map<int64_t, int64_t> ordered;
   for (int64_t id : *ids) {
     const ItemInfo* item = world.FindItem(id);
     if (!item || item->kind != ItemInfo::Kind::kGoods) return BadRequest("not a good");
+    if (std::find(collection->items.begin(), collection->items.end(), id) ==
+        collection->items.end())
+      return BadRequest("not a piece of the collection");
+    if (ordered.count(id)) return BadRequest("a good ordered twice");
     if (item->coins > 0) {
-      coins_cost += static_cast<int64_t>(item->coins) * *quantity;
+      coins_base += item->coins;
     } else {
       credits_cost += static_cast<int64_t>(item->credits) * *quantity;
     }
     ordered[id] += *quantity;
   }
+  float discount = 1.0f;
+  int32_t seconds = 60;
+  for (const auto& option : *GameConfig().deliveryTimes) {
+    if (option && option->quantity == *quantity) {
+      discount = option->discount;
+      seconds = option->time;
+      break;
+    }
+  }
+  float discounted = static_cast<float>(coins_base) * discount;
+  float coins_total = discounted * static_cast<float>(*quantity);
+  int64_t coins_cost = static_cast<int64_t>(std::nearbyint(static_cast<double>(coins_total)));
+  // Instant delivery costs a credit a good, nothing for a subscriber.
+  if (instantly == "1" && !user.IsVip) credits_cost += static_cast<int64_t>(ids->size());
   for (auto [id, amount] : ordered) {
     int64_t stock = Count(*user.Stockroom->Inventory, static_cast<int32_t>(id));
     for (const auto& delivery : deliveries) {
@@ -239,11 +295,6 @@ Response OrderCollection(Server& s, Request& r) {
   if (stats.Credit < credits_cost) return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
   stats.Coins -= coins_cost;
   stats.Credit -= static_cast<int32_t>(credits_cost);
-  int32_t seconds = 3600;
-  for (const auto& time : *GameConfig().deliveryTimes) {
-    seconds = time->time;
-    if (time->quantity >= *quantity) break;
-  }
   std::vector<std::string> added_deliveries, added_goods;
   for (int64_t id : *ids) {
     int32_t item_id = static_cast<int32_t>(id);

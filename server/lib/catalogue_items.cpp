@@ -61,6 +61,22 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       out->items.push_back(info);
     }
   }
+  out->collections.clear();
+  if (decoded.catalogue->collections) {
+    for (const auto& [id, collection] : *decoded.catalogue->collections) {
+      if (!collection) continue;
+      CollectionInfo info;
+      info.id = collection->Id;
+      info.type = static_cast<int32_t>(collection->Type);
+      info.required_level = collection->RequiredLevel;
+      info.coins = std::max(0, collection->CostInCoins);
+      info.credits = std::max(0, collection->CostInCredits);
+      info.force_unlock = collection->ForceUnlock;
+      std::shared_ptr<game::model::UserAvatar> outfit = collection->AvatarObject();
+      info.items.assign(outfit->Items->begin(), outfit->Items->end());
+      out->collections.push_back(std::move(info));
+    }
+  }
   if (decoded.catalogue->malls) {
     for (const auto& mall : *decoded.catalogue->malls) {
       if (!mall || !mall->Id) continue;

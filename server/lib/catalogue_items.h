@@ -13,6 +13,7 @@ namespace server {
 struct CatalogueItems {
   std::vector<ItemInfo> items;
   std::vector<int64_t> malls;  // numeric mall ids
+  std::vector<CollectionInfo> collections;
 };
 
 // Reads a gzip MessagePack catalogue; false with the reason when it cannot be read or decoded.

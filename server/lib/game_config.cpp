@@ -11,10 +11,16 @@ namespace model = game::model;
 const model::JsonGame& GameConfig() {
   static const model::JsonGame kGame = [] {
     model::JsonGame game;
-    for (auto [quantity, seconds] : {std::pair{1, 3600}, {5, 7200}, {10, 14400}}) {
+    // Larger orders take longer and cost less a piece.
+    struct Option {
+      int32_t quantity, seconds;
+      float discount;
+    };
+    for (Option option : {Option{1, 3600, 1.0f}, Option{5, 7200, 0.9f}, Option{10, 14400, 0.8f}}) {
       auto time = std::make_shared<model::JsonDeliveryTime>();
-      time->quantity = quantity;
-      time->time = seconds;
+      time->quantity = option.quantity;
+      time->time = option.seconds;
+      time->discount = option.discount;
       game.deliveryTimes->push_back(time);
     }
     for (int32_t threshold : model::Stats::ExperienceToLevelTable()) {

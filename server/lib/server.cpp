@@ -19,6 +19,7 @@
 #include "server/lib/game_config.h"
 #include "server/lib/http_connection.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_games_collections.h"
 
 namespace server {
 
@@ -131,7 +132,20 @@ bool Server::Start(int port, std::string* error) {
   {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
+    SeedGamesCollections(world_, std::move(catalogue.collections));
+    world_.SetNewPlayersSkipTutorial(options_.new_players_skip_tutorial);
   }
+  // After a state file is read, so the demo's social player keeps its progress.
+  auto add_social_demo = [this] {
+    if (options_.social_demo_token.empty()) return;
+    std::lock_guard lock(world_.mutex());
+    const int64_t id = options_.social_demo_user;
+    if (!world_.FindUser(id)) {
+      world_.CreatePlayer(id, "Social Player", NowUnix());
+      world_.state().accounts[id].kind = "social";
+    }
+    world_.AddToken(id, options_.social_demo_token);
+  };
   if (!options_.state_file.empty()) {
     RemoveTemporaryStateFiles(options_.state_file);
     if (std::filesystem::exists(options_.state_file)) {
@@ -149,6 +163,7 @@ bool Server::Start(int port, std::string* error) {
     saver_stop_ = false;
     saver_ = std::thread([this] { SaveLoop(); });
   }
+  add_social_demo();
   http_ = std::make_unique<HttpServer>(options_.request_read_limit);
   size_t workers = std::max<size_t>(options_.worker_threads, 8);
   http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };

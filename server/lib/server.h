@@ -47,6 +47,12 @@ struct ServerOptions {
   // cannot hold the workers.
   std::chrono::milliseconds request_read_limit{10000};
   bool log_to_stderr = false;
+  // A social-network account the demo's SDK stand-in logs in as: its access token (empty: none)
+  // and the network's user id. Both sides read the token from the same setting.
+  std::string social_demo_token;
+  int64_t social_demo_user = 1000001;
+  // New players start with the tutorial done: for tests of the screens behind it.
+  bool new_players_skip_tutorial = false;
 };
 
 // One injected fault. Faults are looked up by route name (the names of the client's address

@@ -8,6 +8,8 @@
 
 #include "engine/io/json/date_time.h"
 #include "server/lib/routes.h"
+#include "server/lib/seed_games_collections.h"
+#include "server/lib/seed_shows.h"
 
 namespace server {
 
@@ -189,6 +191,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   stats.Tokens = 10;
   stats.Energy = 100;
   stats.DeliverySlots = 3;
+  if (new_players_skip_tutorial_ && with_neighbours) stats.MobileTutorialStep = 1;
   user->Floors = 1;
   user->FreeDailySpins = true;
   user->FiveDayGiftsData->Streak = 1;
@@ -217,6 +220,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
       user->friends->push_back(relation);
     }
   }
+  SeedPlayerCollections(*user);
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
   FurnishStartingFloor(AddStore(user_id, 1));
@@ -323,6 +327,8 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
     }
   }
 
+  SeedLookBooks(*this, base_time);
+
   if (malls.empty()) malls = {1, 2, 3};
   if (malls.size() > 3) malls.resize(3);
   for (int64_t mall : malls) {
@@ -336,6 +342,7 @@ void World::Seed(uint64_t seed, int64_t now_unix, std::vector<ItemInfo> items,
     }
   }
 
+  SeedHairSalon(*this);
   for (int s = 0; s < 3; ++s) {
     auto show = std::make_shared<model::DictionaryFashionShow>();
     show->Id = s + 1;

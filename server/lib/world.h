@@ -51,6 +51,18 @@ struct ItemInfo {
   }
 };
 
+// A collection of the catalogue as the server prices it: its kind (1 regular, 2 premium, 3 VIP),
+// the level from which coins buy a regular one, and the outfit's item ids.
+struct CollectionInfo {
+  int32_t id = 0;
+  int32_t type = 1;
+  int32_t required_level = 0;
+  int32_t coins = 0;
+  int32_t credits = 0;
+  bool force_unlock = false;  // open to every player
+  std::vector<int32_t> items;
+};
+
 struct Account {
   int64_t user_id = 0;
   std::string kind;  // "guest", "apple" or "social"
@@ -235,6 +247,8 @@ class World {
 
   std::mutex& mutex() { return mutex_; }
   WorldState& state() { return state_; }
+  // Players made from now on start with the tutorial done.
+  void SetNewPlayersSkipTutorial(bool skip) { new_players_skip_tutorial_ = skip; }
 
   // Tokens are kept only as digests; these map a token to its player.
   static std::string TokenDigest(std::string_view token);
@@ -254,6 +268,12 @@ class World {
   const ItemInfo* FindItem(int64_t item_id) const;
   model::DictionaryFashionShow* FindShow(int64_t show_id) const;
   bool IsMall(int64_t id) const;
+  // The catalogue's collections; not part of the saved state (the catalogue is re-read).
+  const std::vector<CollectionInfo>& collections() const { return collections_; }
+  void SetCollections(std::vector<CollectionInfo> collections) {
+    collections_ = std::move(collections);
+  }
+  const CollectionInfo* FindCollection(int64_t id) const;
   // A deterministic draw in [0, bound) from the seed and the number of draws so far.
   uint64_t Draw(uint64_t bound);
 
@@ -274,12 +294,18 @@ class World {
   void SeedItems(uint64_t seed);
 
   std::vector<int64_t> seeded_neighbours_;
+  std::vector<CollectionInfo> collections_;
 
   mutable std::mutex mutex_;
   WorldState state_;
   std::map<std::string, int64_t> token_users_;  // digest -> user
   uint64_t changes_ = 0;
+  bool new_players_skip_tutorial_ = false;
 };
+
+// The hair salon's mall id, and its store (seed_malls.cpp).
+inline constexpr int64_t kHairSalonMallId = 58;
+void SeedHairSalon(World& world);
 
 // Decimal ids of the guest range.
 inline bool IsGuestId(int64_t id) { return id >= 5000000001LL && id <= 5499999999LL; }

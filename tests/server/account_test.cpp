@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "tests/server/server_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace server::testing {
 namespace {
@@ -153,6 +154,47 @@ TEST_F(AccountTest, ConfigurationNamesTheCatalogueAndCarriesNoError) {
   EXPECT_FALSE(config->error);
   EXPECT_FALSE(config->deliveryTimes->empty());
   EXPECT_EQ(Get("/api/v2/app/symbian?buildVersion=1")->status, 400);
+}
+
+}  // namespace
+}  // namespace server::testing
+
+namespace server::testing {
+namespace {
+
+// The demo's social account: the token the SDK stand-in logs in with reads its player, and the
+// player is the same after a restart over the saved world; another token reads nothing.
+TEST(SocialDemoAccountTest, ItsTokenReadsTheSamePlayerAcrossARestart) {
+  test_support::TempFolder folder;
+  ServerOptions options;
+  options.fast_password_hashing = true;
+  options.state_file = folder.path() / "world.json";
+  options.social_demo_token = "demo-social-7f3a";
+  auto read = [](Server& server, const std::string& token) {
+    httplib::Client client("127.0.0.1", server.port());
+    auto result = client.Get("/api/v1/user/1000001?api_token=" + token + "&buildVersion=1");
+    return result ? result->status : 0;
+  };
+  int64_t coins = 0;
+  {
+    Server server(options);
+    ASSERT_TRUE(server.Start(0, nullptr));
+    EXPECT_EQ(read(server, "demo-social-7f3a"), 200);
+    EXPECT_EQ(read(server, "local-social-token"), 401);
+    coins = server.WithWorld([](World& world) {
+      world.FindUser(1000001)->Stats->Coins += 77;
+      world.NoteChange();
+      return world.FindUser(1000001)->Stats->Coins;
+    });
+    server.Stop();
+  }
+  Server again(options);
+  ASSERT_TRUE(again.Start(0, nullptr));
+  EXPECT_EQ(read(again, "demo-social-7f3a"), 200);
+  EXPECT_EQ(again.WithWorld([](World& world) { return world.FindUser(1000001)->Stats->Coins; }),
+            coins)
+      << "the saved player, not a new one";
+  again.Stop();
 }
 
 }  // namespace

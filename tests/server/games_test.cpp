@@ -44,56 +44,106 @@ TEST_F(GamesTest, WheelAndSlotMachineCostTheirCurrency) {
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/store/{id}/pullslots"))->status, 404);  // not a mall
 }
 
-TEST_F(GamesTest, MysteryBoxRoundIsKeptUntilGuessed) {
-  Set(1, 0, 0, 0);
+TEST_F(GamesTest, MysteryBoxGuessCostsFourCreditsAndTheServerPicksEachPrize) {
+  Set(0, 0, 0, 3);
   auto first = Get(Path("/api/v1/user/{id}/mysterybox"));
   auto second = Get(Path("/api/v1/user/{id}/mysterybox"));
   ASSERT_TRUE(first && second && first->status == 200);
-  EXPECT_EQ(first->body, second->body);
-  EXPECT_EQ(Json(first->body)["Boxes"].Size(), 3u);
-  auto guessed = Post(Path("/api/v1/user/{id}/mysterybox"));
-  ASSERT_TRUE(guessed && guessed->status == 200);
-  auto answer = Json(guessed->body);
-  int found = 0;
-  for (const auto& box : answer["Boxes"].Elements()) found += box["Found"].GetBool() ? 1 : 0;
-  EXPECT_EQ(found, 1);
-  EXPECT_EQ(answer["ChangeItems"]["Spins"].GetInt(), 0);
-  EXPECT_EQ(Post(Path("/api/v1/user/{id}/mysterybox"))->status, 400);  // no round open
+  EXPECT_EQ(first->body, second->body) << "the round is kept until it is played";
+  ASSERT_EQ(Json(first->body)["Boxes"].Size(), 6u);
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/mysterybox"))), 1002);
+  Set(0, 0, 0, 100);
+  bool round_over = false;
+  int guesses = 0;
+  while (!round_over && guesses < 6) {
+    int32_t credits = ReadUser()->Stats->Credit;
+    int64_t coins = ReadUser()->Stats->Coins;
+    auto guessed = Post(Path("/api/v1/user/{id}/mysterybox"));
+    ASSERT_TRUE(guessed && guessed->status == 200);
+    ++guesses;
+    auto answer = Json(guessed->body);
+    ASSERT_EQ(answer["Boxes"].Size(), 1u) << "the prize alone";
+    const auto& prize = answer["Boxes"][0];
+    std::string type = prize["Type"].GetString();
+    std::string value = prize["Value"].GetString();
+    auto user = ReadUser();
+    int32_t won_credits = type == "MallCredits" ? std::stoi(value) : 0;
+    int64_t won_coins = type == "MallDollars" ? std::stoi(value) : 0;
+    EXPECT_EQ(user->Stats->Credit, credits - 4 + won_credits) << type;
+    EXPECT_EQ(user->Stats->Coins, coins + won_coins) << type;
+    EXPECT_EQ(answer["ChangeItems"]["Credit"].GetInt(), user->Stats->Credit);
+    if (type == "CollectionItem") {
+      ASSERT_GE(value.size(), 3u);
+      int32_t piece = std::stoi(value.substr(1));
+      const auto& closet = *user->Wardrobe->Closet;
+      EXPECT_NE(std::find(closet.begin(), closet.end(), piece), closet.end());
+      round_over = true;
+    }
+  }
+  if (round_over) {
+    EXPECT_EQ(Post(Path("/api/v1/user/{id}/mysterybox"))->status, 400)
+        << "a collection piece ends it";
+  }
+  auto next = Get(Path("/api/v1/user/{id}/mysterybox"));
+  ASSERT_TRUE(next && next->status == 200);
+  EXPECT_EQ(Json(next->body)["Boxes"].Size(), 6u) << "a new round";
 }
 
-TEST_F(GamesTest, CollectionsAndOrders) {
+TEST_F(GamesTest, CollectionsUnlockByTheirRulesAndOrderOnlyTheirGoods) {
+  // The built-in collections: 1 regular (2001-2004), 2 premium (2005-2008), 3 VIP (2009-2012).
   Set(0, 0, 100000, 10);
-  ASSERT_EQ(Post(Path("/api/v1/user/{id}/collection/77"))->status, 200);
-  EXPECT_TRUE(ReadUser()->Collections->contains("77"));
-  EXPECT_EQ(Post(Path("/api/v1/user/{id}/collection/77"))->status, 400);
-  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/collection/78"))), 1002);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/collection/77"))->status, 404);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/stockroom"),
+                 {{"collectionId", "1"}, {"items", "2001"}, {"quantity", "1"}, {"instantly", "1"}})
+                ->status,
+            400)
+      << "locked";
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/collection/1"))->status, 200);  // the free regular unlock
+  EXPECT_TRUE(ReadUser()->Collections->contains("1"));
+  EXPECT_EQ(ReadUser()->Stats->RegularUnlocks, 0);
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/collection/1"))->status, 400);
+  ASSERT_EQ(Post(Path("/api/v1/user/{id}/collection/2"))->status, 200);  // the free premium one
+  EXPECT_EQ(Post(Path("/api/v1/user/{id}/collection/3"))->status, 400);  // subscribers only
+  server_->WithWorld([&](World& world) { world.FindUser(guest_.user_id)->IsVip = true; });
+  Set(0, 0, 100000, 0);
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/collection/3"))), 1002);
+  Set(0, 0, 100000, 10);
 
   auto instant =
       Post(Path("/api/v1/user/{id}/stockroom"),
-           {{"collectionId", "77"}, {"items", "2010,2011"}, {"quantity", "3"}, {"instantly", "1"}});
+           {{"collectionId", "1"}, {"items", "2001,2002"}, {"quantity", "5"}, {"instantly", "1"}});
   ASSERT_TRUE(instant && instant->status == 200);
   auto order = game::model::FromJsonStrict<OrderRecord>(instant->body);
   ASSERT_EQ(order->addedStoreGoods->size(), 2u);
-  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(2010), 3);
+  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(2001), 5 + 5);
+  EXPECT_EQ(ReadUser()->Stats->Credit, 10) << "instant is free for a subscriber";
+  server_->WithWorld([&](World& world) { world.FindUser(guest_.user_id)->IsVip = false; });
 
   server_->SetClock(std::chrono::system_clock::from_time_t(1800000000));
   auto timed =
       Post(Path("/api/v1/user/{id}/stockroom"),
-           {{"collectionId", "77"}, {"items", "2012"}, {"quantity", "1"}, {"instantly", "0"}});
+           {{"collectionId", "1"}, {"items", "2003"}, {"quantity", "1"}, {"instantly", "0"}});
   ASSERT_TRUE(timed && timed->status == 200);
   order = game::model::FromJsonStrict<OrderRecord>(timed->body);
   ASSERT_EQ(order->addedDeliveries->size(), 1u);
   EXPECT_EQ((*order->addedDeliveries)[0]->deliveryTime, 1800000000 + 3600);
   // Three delivery slots: a fourth pending delivery is refused.
-  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/stockroom"), {{"collectionId", "77"},
-                                                                  {"items", "2013,2014,2015"},
+  EXPECT_EQ(InBandCode(Post(Path("/api/v1/user/{id}/stockroom"), {{"collectionId", "1"},
+                                                                  {"items", "2001,2002,2004"},
                                                                   {"quantity", "1"},
                                                                   {"instantly", "0"}})),
             1103);
   EXPECT_EQ(Post(Path("/api/v1/user/{id}/stockroom"),
-                 {{"collectionId", "77"}, {"items", "1001"}, {"quantity", "1"}, {"instantly", "1"}})
+                 {{"collectionId", "1"}, {"items", "2005"}, {"quantity", "1"}, {"instantly", "1"}})
                 ->status,
-            400);  // clothing is no good
+            400)
+      << "not a piece of that collection";
+  EXPECT_EQ(
+      Post(Path("/api/v1/user/{id}/stockroom"),
+           {{"collectionId", "1"}, {"items", "2004,2004"}, {"quantity", "1"}, {"instantly", "1"}})
+          ->status,
+      400)
+      << "a piece twice";
 }
 
 TEST_F(GamesTest, ClosetSavesBuysAndDonations) {

@@ -510,16 +510,17 @@ TEST_F(HostileEconomyTest, AStockroomOrderChargesEachGoodInItsCurrencyWithinBoun
     world.state().items[2011].credits = 0;
     user.Stats->Coins = 100000;
     user.Stats->Credit = 100;
+    (*user.Collections)["3"] = 1;  // the collection of 2009 to 2012
   });
   auto order = [&](const std::string& items, const char* quantity) {
     return Post(
         Path("/api/v1/user/{id}/stockroom"),
-        {{"collectionId", "77"}, {"items", items}, {"quantity", quantity}, {"instantly", "1"}});
+        {{"collectionId", "3"}, {"items", items}, {"quantity", quantity}, {"instantly", "1"}});
   };
   ASSERT_EQ(order("2010,2011", "5")->status, 200);
-  EXPECT_EQ(Stats().Credit, 100 - 4 * 5);
-  EXPECT_EQ(Stats().Coins, 100000 - 30 * 5);
-  EXPECT_EQ(InBandCode(order("2010", "100")), 1002);  // 400 credits
+  EXPECT_EQ(Stats().Credit, 100 - 4 * 5 - 2);  // and a credit a good for the instant delivery
+  EXPECT_EQ(Stats().Coins, 100000 - (30 * 5 * 9 / 10));  // five at a time save 10%
+  EXPECT_EQ(InBandCode(order("2010", "100")), 1002);     // 400 credits
   std::string many = "2011";
   for (int i = 0; i < 40; ++i) many += ",2011";
   EXPECT_EQ(order(many, "100")->status, 400);  // too many items in one order

@@ -120,6 +120,8 @@ TEST_F(SocialTest, LookBooksTakeOneLookPerFriendPerDay) {
   server_->SetClock(std::chrono::system_clock::from_time_t(1800000000));
   std::string avatar = R"({"Items":[1001,1002],"KittyItems":[],"PuppyItems":[],"Makeup":{}})";
   std::string book = "/api/v2/user/" + Neighbour() + "/lookbook";
+  size_t seeded =
+      game::model::FromJsonStrict<game::model::JsonLookBookData>(Get(Path(book))->body)->data->size();
   auto saved = Post(Path(book), {{"avatar", avatar}});
   ASSERT_TRUE(saved && saved->status == 200);
   auto data = game::model::FromJson<game::model::JsonLookBookData>(saved->body);
@@ -133,7 +135,7 @@ TEST_F(SocialTest, LookBooksTakeOneLookPerFriendPerDay) {
   EXPECT_EQ(*recipients->data, std::vector<std::string>{Neighbour()});
 
   auto entries = game::model::FromJsonStrict<game::model::JsonLookBookData>(Get(Path(book))->body);
-  ASSERT_EQ(entries->data->size(), 1u);
+  ASSERT_EQ(entries->data->size(), seeded + 1);
   auto avatar_of = Get(Path("/api/v1/user/" + Neighbour() + "/avatar"));
   ASSERT_TRUE(avatar_of && avatar_of->status == 200);
   EXPECT_FALSE(game::model::FromJson<game::model::User>(avatar_of->body)->Avatar->Items->empty());

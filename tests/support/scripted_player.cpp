@@ -113,6 +113,26 @@ std::string ScriptedPlayer::TextAt(std::string_view path) const {
   return ::testing::AssertionSuccess();
 }
 
+void ScriptedPlayer::TapAt(engine::Vector2 at) {
+  pointer_->Tap(at);
+  while (!pointer_->done()) Step();
+}
+
+void ScriptedPlayer::DragBetween(engine::Vector2 from, engine::Vector2 to, int frames) {
+  pointer_->Drag(from, to, frames);
+  while (!pointer_->done()) Step();
+}
+
+bool ScriptedPlayer::CentreOf(std::string_view path, engine::Vector2* at) const {
+  engine::GameObject* object = Find(path);
+  engine::RectTransform* rect = object ? engine::RectTransform::Of(*object) : nullptr;
+  if (!rect) return false;
+  engine::Canvas::ForceUpdateCanvases();
+  engine::Rect bounds = rect->WorldRect();
+  *at = {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  return true;
+}
+
 void ScriptedPlayer::Step(int frames) {
   for (int i = 0; i < frames; ++i) {
     engine_.Tick(options_.frame_seconds);

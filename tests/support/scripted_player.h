@@ -48,6 +48,12 @@ class ScriptedPlayer {
   // Presses the control, moves by `by` screen pixels over `frames` frames and releases.
   ::testing::AssertionResult Drag(std::string_view path, engine::Vector2 by, int frames = 8);
 
+  // The same at screen pixels, for what is not a control (the store floor's pieces).
+  void TapAt(engine::Vector2 at);
+  void DragBetween(engine::Vector2 from, engine::Vector2 to, int frames = 8);
+  // The middle of a control on screen; false when it is not shown.
+  bool CentreOf(std::string_view path, engine::Vector2* at) const;
+
   void Step(int frames = 1);
   // Frames until `done` holds, at most `limit`; the failure names `what` and the frames spent.
   ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int limit,

@@ -17,8 +17,10 @@ namespace tests {
 
 // Call through ASSERT_NO_FATAL_FAILURE; the shipped animator controllers are read from the
 // source tree, as the screens need them.
+// `platform`: what Settings.RuntimePlatform reports ("android", "ios" or "webgl").
 inline void StartStandInForClient(server::Server& server,
-                                  std::unique_ptr<game::net::ScopedClientConfig>& config) {
+                                  std::unique_ptr<game::net::ScopedClientConfig>& config,
+                                  const std::string& platform = "android") {
   engine::AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets");
   std::string error;
   ASSERT_TRUE(server.Start(0, &error)) << error;
@@ -27,6 +29,7 @@ inline void StartStandInForClient(server::Server& server,
   client.default_api_host = host;
   client.default_cdn_host = host;
   client.graph_api_base = host + "/v15.0/";
+  client.platform = platform;
   config = std::make_unique<game::net::ScopedClientConfig>(client);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/input/input_events.h"
 #include "game/model/enums.h"
 #include "game/net/auth.h"
 #include "game/net/game_manager_link.h"
@@ -23,6 +24,13 @@ bool HomeSceneIsActive() {
 }
 
 }  // namespace
+
+void ProgressChecker::Awake() {
+  focus_ = engine::ApplicationEvents::FocusChanged().SubscribeScoped(
+      [this](bool has_focus) { OnApplicationFocus(has_focus); });
+  pause_ = engine::ApplicationEvents::PauseChanged().SubscribeScoped(
+      [this](bool paused) { OnApplicationPause(paused); });
+}
 
 void ProgressChecker::Start() { StartRoutine(Repeat()); }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/routine/routine.h"
 #include "game/model/shared.h"
 #include "game/net/answers.h"
@@ -19,6 +20,8 @@ class ProgressChecker : public engine::Component {
   // Strictly more than this away changes to "Login".
   static constexpr double kAbsenceSeconds = 15 * 60;
 
+  // Follows the window's focus and pause notices from here on.
+  void Awake() override;
   // Asks at once, then every 60 seconds for as long as the component lives.
   void Start() override;
 
@@ -39,6 +42,8 @@ class ProgressChecker : public engine::Component {
 
   bool is_paused_ = false;
   std::optional<double> pause_seconds_;
+  engine::ScopedSubscription focus_;
+  engine::ScopedSubscription pause_;
 };
 
 }  // namespace game::net

@@ -88,6 +88,18 @@ engine::Routine Net::RequestFashionShow(int32_t show_id, std::function<void(Show
   co_await frame.Finish();
 }
 
+engine::Routine Net::RequestFashionShowQuietly(int32_t show_id,
+                                               std::function<void(ShowPtr)> callback,
+                                               ErrorCallback error_callback) {
+  RequestFrame frame("RequestFashionShow", FailureVariant::kCallerHandled);
+  frame.OnError(std::move(error_callback));
+  std::string url = frame.ApiUrl(UrlManager::GetFashionShow, {{"showId", std::to_string(show_id)}});
+  co_await frame.Run(engine::HttpRequest::Get(std::move(url)), [&](const std::string& body) {
+    auto show = Require(ReadGeneral<model::DictionaryFashionShow>(body), "DictionaryFashionShow");
+    if (callback) callback(show);
+  });
+}
+
 engine::Routine Net::RequestFashionShowVote(
     int64_t show_id, int64_t fashion_show_entry_id,
     std::function<void(std::shared_ptr<JsonFashionShowVoteResponse>)> callback,

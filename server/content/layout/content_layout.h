@@ -54,12 +54,15 @@ std::filesystem::path SoundFile(std::string_view clip_name);
 // Resources::Load) and the file each is written to under the client folder:
 //   "Sprites/Trophy/trophy-<n>"       a store's membership trophy, n = 1 to 14 (PNG)
 //   "Sprites/Icons/VipClubIcons"      atlas with "VipClubEnabled" and "VipClubDisabled"
+//   "Sprites/Icons/InAppPurchasePacks" atlas of the shop's packages by key name
 //   "Sprites/Resources/<type>"        a counter's icon, <type> a GameResourceType name (PNG)
 //   "Sprites/Swatches/<kind>"         atlas of colour swatches named by the swatch tables, plus
 //                                     "Default"; <kind> HairColorPreviews, LipstickColorPreviews
 //                                     or EyeShadowColorPreviews
 inline constexpr int kTrophyCount = 14;
 inline constexpr std::string_view kClubIconsResource = "Sprites/Icons/VipClubIcons";
+// Atlas of the shop's package pictures, one per package key name, plus "WatchAndEarn".
+inline constexpr std::string_view kPackPicturesResource = "Sprites/Icons/InAppPurchasePacks";
 inline constexpr std::array<std::string_view, 3> kSwatchAtlases = {
     "HairColorPreviews", "LipstickColorPreviews", "EyeShadowColorPreviews"};
 std::string TrophyResource(int years);

@@ -181,7 +181,11 @@ TEST_F(TourEndToEndTest, StoreFloorAndEconomy) {
   ASSERT_NO_FATAL_FAILURE(ReloadBelongings());
   ExpectBelongingsAgree("selling a shelf");
 
-  // A timed order arrives as a delivery.
+  // A timed order arrives as a delivery (from the collection of 2001 to 2004, unlocked).
+  server_.WithWorld([&](server::World& w) {
+    (*w.FindUser(me_.user_id)->Collections)["1"] = 1;
+    return 0;
+  });
   model::Shared<net::JsonCatalogueOrderResponse> order;
   ASSERT_TRUE(Run(Ops().RequestOrderCollection(
       "1", std::to_string(other_good), 1, 0, [&](auto o) { order = o; }, on_error)));
@@ -335,7 +339,7 @@ TEST_F(TourEndToEndTest, SideGamesAndCloset) {
     boxes = b;
   })));
   ASSERT_NE(boxes, nullptr);
-  EXPECT_EQ(boxes->size(), 3u);
+  EXPECT_EQ(boxes->size(), 6u);
   ASSERT_NE(box_avatar, nullptr);
   EXPECT_EQ(*box_avatar->Items, *manager_->User()->Avatar->Items);
   std::shared_ptr<Net::MysteryBoxes> opened;
@@ -356,15 +360,15 @@ TEST_F(TourEndToEndTest, SideGamesAndCloset) {
   // A collection bought and ordered into the stockroom at once.
   StatsPtr after_collection;
   ASSERT_TRUE(Run(Ops().RequestPurchaseCollection(
-      Address(UrlManager::CollectionPurchase, {{"collectionId", "7"}}),
+      Address(UrlManager::CollectionPurchase, {{"collectionId", "2"}}),
       [&](StatsPtr s) { after_collection = s; }, on_error)));
   ASSERT_NO_FATAL_FAILURE(Apply(after_collection));
   EXPECT_TRUE(server_.WithWorld(
-      [&](server::World& w) { return w.FindUser(me_.user_id)->Collections->contains("7"); }));
+      [&](server::World& w) { return w.FindUser(me_.user_id)->Collections->contains("2"); }));
   ExpectCountersAgree("buying a collection");
   model::Shared<net::JsonCatalogueOrderResponse> order;
   ASSERT_TRUE(Run(Ops().RequestOrderCollection(
-      "7", "2005,2006", 2, 1, [&](auto o) { order = o; }, on_error)));
+      "2", "2005,2006", 2, 1, [&](auto o) { order = o; }, on_error)));
   ASSERT_NE(order, nullptr);
   EXPECT_TRUE(order->success);
   EXPECT_EQ(order->addedStoreGoods->size(), 2u);
@@ -653,7 +657,11 @@ TEST_F(TourEndToEndTest, ShowsGiftsFriendsAndAccount) {
       look->lookBookId, [&] { deleted = true; }, on_error)));
   me_.Become();
   EXPECT_TRUE(deleted);
-  EXPECT_TRUE(server_.WithWorld([](server::World& w) { return w.state().look_books.empty(); }));
+  int64_t deleted_id = look->lookBookId;
+  EXPECT_TRUE(server_.WithWorld([deleted_id](server::World& w) {
+    return std::none_of(w.state().look_books.begin(), w.state().look_books.end(),
+                        [&](const server::LookBookEntry& e) { return e.id == deleted_id; });
+  }));
 
   // Clearance: the player's own items, and help for a friend's daily item.
   model::Shared<net::JsonUserClearanceResponse> mine;

@@ -225,6 +225,19 @@ TEST_F(ShopEndToEndTest, CreditsSpinsClubAndAnAdThroughTheScreens) {
   EXPECT_TRUE(manager.User()->IsVip);
   player.Step(100);
   player.Screenshot("club_with_subscription");
+  // A change of tier through its button: diamond takes gold's place in the store and the club.
+  ASSERT_TRUE(player.Tap(std::string(kClub) + "diamondActions/ChangeButton"));
+  ASSERT_TRUE(player.StepUntil(
+      [&] {
+        return player.IsShown(std::string(kClub) + "diamondActions/Owned") &&
+               !player.IsShown(std::string(kClub) + "UiBlocker");
+      },
+      600, "diamond owned"));
+  EXPECT_FALSE(player.IsShown(std::string(kClub) + "goldActions/Owned"));
+  EXPECT_TRUE(player.IsShown(std::string(kClub) + "goldActions/ChangeButton"));
+  EXPECT_TRUE(manager.User()->IsVip);
+  player.Step(100);
+  player.Screenshot("club_after_tier_change");
   bool vip_raised = false;
   manager.UsersVipStatusChanged.Subscribe([&](bool vip) { vip_raised = vip; });
   ASSERT_TRUE(player.Tap(std::string(kClub) + "CloseButton"));

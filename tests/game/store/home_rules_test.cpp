@@ -42,7 +42,9 @@ TEST(StoreBuyCheck, ByLevelAndPrice) {
   } cases[] = {
       {5, 3, 200, 0, 150, 0, StoreGameObject::Lack::Coins},
       {5, 3, 200, 0, 250, 0, StoreGameObject::Lack::None},
-      {2, 3, 200, 0, 150, 0, StoreGameObject::Lack::None},  // below the level: no coin test
+      // Below the level with no credit price the label shows the coin price: that is checked.
+      {2, 3, 200, 0, 150, 0, StoreGameObject::Lack::Coins},
+      {2, 3, 200, 0, 250, 0, StoreGameObject::Lack::None},
       {2, 3, 200, 10, 150, 5, StoreGameObject::Lack::Credit},
       {5, 3, 0, 10, 0, 5, StoreGameObject::Lack::Credit},
       {5, 0, 200, 10, 150, 99, StoreGameObject::Lack::Coins},  // coins first from level 0 on

@@ -120,6 +120,7 @@ TEST_F(HomeSceneTest, TheCoinBubbleShowsRisesAndCollects) {
   EXPECT_EQ(collector->amountText->text(), shell::NumberFormatting::ToAlphabetical(250));
   StoreGameObject::Instance()->SetEditMode(true);
   EXPECT_FALSE(collector->shown());
+  player_.Step(20);  // the cross-fade ends
   StoreGameObject::Instance()->SetEditMode(false);
   EXPECT_TRUE(collector->shown());
   world_.transport->Route("coinbalance", engine::FakeHttpAnswer::Ok(
@@ -137,6 +138,37 @@ TEST_F(HomeSceneTest, Screenshot) {
   player_.Step(10);
   EXPECT_TRUE(player_.IsShown("HomeCanvas/ResourceCounters"));
   EXPECT_FALSE(player_.Screenshot("home_store").empty());
+}
+
+}  // namespace
+}  // namespace game::store
+
+namespace game::store {
+namespace {
+
+TEST_F(HomeSceneTest, DuringTheTutorialTheBubbleShowsOnlyAtStep15AndItsTapCollects) {
+  ASSERT_TRUE(world_.manager->User()->Stats->Tutorial());
+  world_.manager->User()->Stats->SetCoinBalance(300);
+  EnterHome();
+  engine::GameObject* object = engine::GameObject::Create("Register");
+  CoinBalanceCollector* collector =
+      CoinBalanceCollector::Create(&object->transform(), nullptr, nullptr);
+  player_.Step();
+  StoreOpeners::TutorialRender().Raise(14);
+  EXPECT_FALSE(collector->shown());
+  StoreOpeners::TutorialRender().Raise(15);
+  EXPECT_TRUE(collector->shown());
+  net::Auth::SetTutorialStep(15);
+  world_.transport->Route("coinbalance", engine::FakeHttpAnswer::Ok(
+                                             R"({"ChangeItems":{"Coins":5300,"CoinBalance":0}})"));
+  StoreOpeners::TutorialChange().Raise(15);
+  player_.Step(4);
+  EXPECT_EQ(world_.manager->User()->Stats->Coins, 5300);
+  EXPECT_EQ(net::Auth::TutorialStep(), 16);
+  // Gone with the collector: no listener is left behind.
+  engine::GameObject::Destroy(object);
+  player_.Step();
+  StoreOpeners::TutorialRender().Raise(15);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input_events.h"
 #include "engine/time/clocks.h"
 #include "game/net/auth.h"
 #include "game/net/store_floor_link.h"
@@ -74,6 +76,12 @@ class ProgressWorld : public testing::NetWorld {
   shell::GameManager* manager = nullptr;
   ProgressChecker* checker = nullptr;
 };
+
+void Notice(engine::InputEventType type) {
+  engine::InputEvent event;
+  event.type = type;
+  engine::PushInputEvent(event);
+}
 
 TEST(ProgressCheckerTest, AsksAtOnceOnlyWhenTheConditionsHold) {
   struct Case {
@@ -204,18 +212,11 @@ TEST(ProgressCheckerTest, ReturnAfterMoreThanFifteenMinutesGoesToLogin) {
     SCOPED_TRACE(c.name);
     ProgressWorld world(1);
     world.Tick();
-    if (c.by_pause) {
-      world.checker->OnApplicationPause(true);
-    } else {
-      world.checker->OnApplicationFocus(false);
-    }
+    // The notices arrive as the window sends them.
+    Notice(c.by_pause ? engine::InputEventType::kPaused : engine::InputEventType::kFocusLost);
     EXPECT_TRUE(world.checker->is_paused());
     world.clock->Advance(c.away_seconds);
-    if (c.by_pause) {
-      world.checker->OnApplicationPause(false);
-    } else {
-      world.checker->OnApplicationFocus(true);
-    }
+    Notice(c.by_pause ? engine::InputEventType::kResumed : engine::InputEventType::kFocusGained);
     EXPECT_FALSE(world.checker->is_paused());
     ASSERT_EQ(world.scene_controls.loads.size(), c.loads);
     if (c.loads) {

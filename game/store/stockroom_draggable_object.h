@@ -1,0 +1,75 @@
+// The one object that moves anything in edit mode: a picture that follows the pointer over the
+// floor, scrolls the camera near the screen's edges, and on release starts the edit the drop
+// stands for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/gfx/renderer.h"
+#include "engine/input/pointer_event_data.h"
+#include "game/model/catalogue/catalogue.h"
+#include "game/model/enums.h"
+
+namespace game::shell {
+class AssetBundleKeeper;
+}
+
+namespace game::store {
+
+class IStockroomEntity;
+
+class StockroomDraggableObject : public engine::Component {
+ public:
+  // The camera's speed at an edge, in grid units per second, and the edge zone's share of the
+  // screen.
+  static constexpr float Speed = 200;
+  static constexpr float MoveScreenThreshold = 0.05f;
+
+  static bool DraggingSr();
+  // Hides the edit interface while true and shows it again when false.
+  static void SetDraggingSr(bool state);
+  static engine::Event<bool>& OnDraggingSr();
+  // The dragged object's scene object, none when nothing is dragged.
+  static engine::Ref<engine::GameObject> DraggableObject;
+  static IStockroomEntity* SourceStockroomEntity;
+  static model::Item::ItemType _dragItemType;
+  // Removes the dragged object, when there is one.
+  static void RemoveDraggedObject();
+  // A new dragged object; the drop state of the grid starts cleared, so a release that never
+  // entered a cell places nothing.
+  static StockroomDraggableObject* Spawn();
+  // Ends a drag of a placed piece that has no dragged object of its own.
+  static void ResetForScene();
+
+  model::Item::ItemType itemType = model::Item::ItemType::None;
+  int32_t category = 0;
+  model::StockroomDragSource dragSource = model::StockroomDragSource::None;
+  int32_t gridSlotsWidth = 0;
+  int32_t gridSlotsHeight = 0;
+  engine::Ref<engine::SpriteRenderer> _spriteRenderer;
+  std::shared_ptr<model::Item> _item;
+  engine::Vector2 _newScreenPosition{};
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void Init(std::shared_ptr<model::Item> item);
+  void OnBeginDrag(engine::PointerEventData& data);
+  void OnDrag(engine::PointerEventData* data);
+  // The drop dispatcher.
+  void OnEndDrag(engine::PointerEventData& data);
+  void SetPosition(engine::Vector2 screen_position);
+  void OnAssetBundleDownloaded(shell::AssetBundleKeeper& keeper);
+
+ private:
+  std::shared_ptr<StockroomDraggableObject*> self_;
+};
+
+}  // namespace game::store

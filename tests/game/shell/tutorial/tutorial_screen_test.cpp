@@ -1,0 +1,114 @@
+// The tutorial played by a new player against the stand-in server in this process, through the
+// step objects' buttons: from "Home" through the closet to the saved outfit and on to the coins;
+// and the stored step across a log-out and a log-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/closet/closet_controller.h"
+#include "game/model/stats.h"
+#include "game/model/user.h"
+#include "game/net/auth.h"
+#include "game/shell/game_manager.h"
+#include "server/lib/server.h"
+#include "tests/support/client_screen_test.h"
+
+namespace game::shell {
+namespace {
+
+std::vector<int32_t> Sorted(std::vector<int32_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A new player, who has the tutorial ahead.
+class TutorialScreenTest : public tests::ClientScreenTest {
+ protected:
+  TutorialScreenTest() : ClientScreenTest(StandInOptions(/*tutorial=*/true)) {}
+
+  // Taps the button of a shown step object.
+  ::testing::AssertionResult TapStep(const std::string& step) {
+    std::string button = "TutorialCanvas/" + step + "/Hint/Button";
+    auto shown = player_.StepUntilShown(button, 300);
+    if (!shown) return shown;
+    player_.Step(2);
+    return player_.Tap(button);
+  }
+  std::vector<int32_t> ServerAvatar() {
+    int64_t id = net::Auth::UserId();
+    return server_.WithWorld([id](server::World& world) {
+      const model::User* user = world.FindUser(id);
+      return std::vector<int32_t>(user->Avatar->Items->begin(), user->Avatar->Items->end());
+    });
+  }
+};
+
+TEST_F(TutorialScreenTest, ANewPlayerDressesSavesAndReachesTheCoins) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  ASSERT_TRUE(GameManager::Instance()->User()->Stats->Tutorial())
+      << GameManager::Instance()->User()->Stats->TutorialStep << " "
+      << GameManager::Instance()->User()->Stats->MobileTutorialStep;
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step1", 300));
+  player_.Screenshot("tutorial_01_welcome");
+  ASSERT_TRUE(TapStep("Step1"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
+  ASSERT_TRUE(TapStep("Step2"));
+  player_.Screenshot("tutorial_02_character");
+  for (const char* step : {"Step4", "Step6", "Step7", "Step9"}) {
+    ASSERT_TRUE(TapStep(step)) << step;
+  }
+  player_.Screenshot("tutorial_10_save");
+  ASSERT_TRUE(TapStep("Step10"));
+  // The save closes the closet and moves on.
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step13", 600));
+  EXPECT_FALSE(closet::ClosetController::Instance()->is_open());
+  EXPECT_EQ(net::Auth::TutorialStep(), 10);
+  // The outfit the closet saved is the server's.
+  const auto& items = *GameManager::Instance()->User()->Avatar->Items;
+  std::vector<int32_t> record(items.begin(), items.end());
+  EXPECT_TRUE(player_.StepUntil([&] { return Sorted(ServerAvatar()) == Sorted(record); }, 300,
+                                "the saved outfit on the server"));
+  player_.Screenshot("tutorial_13_coins");
+  ASSERT_TRUE(TapStep("Step13"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step14", 30));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step15", 140)) << "after three seconds";
+  EXPECT_EQ(net::Auth::TutorialStep(), 14);
+}
+
+TEST_F(TutorialScreenTest, TheStepIsKeptAcrossALogOutAndHomeResumesFromIt) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  ASSERT_TRUE(TapStep("Step1"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
+  ASSERT_TRUE(TapStep("Step2"));
+  ASSERT_TRUE(TapStep("Step4"));
+  EXPECT_EQ(net::Auth::TutorialStep(), 4);
+  GameManager::Instance()->LogOut();
+  EXPECT_EQ(net::Auth::TutorialStep(), 4) << "kept on the device";
+  ASSERT_TRUE(player_.StepUntil(
+      [&] {
+        engine::Scene* scene = engine_.scenes().active_scene();
+        return scene && scene->name() == "Login";
+      },
+      600, "Login"));
+  player_.Step(2);
+  EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step6")) << "nothing of it over the log-in";
+  const int64_t player =
+      server_.WithWorld([](server::World& world) { return int64_t(world.state().users.size()); });
+  player_.Screenshot("tutorial_logged_out");
+  ASSERT_TRUE(player_.StepUntilShown("LoginCanvas/LoginModePanel/ButtonPlayAsGuest", 600));
+  player_.Step(40);  // the fade uncovers the choices
+  ASSERT_TRUE(player_.Tap("LoginCanvas/LoginModePanel/ButtonPlayAsGuest"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home again"));
+  EXPECT_EQ(
+      server_.WithWorld([](server::World& world) { return int64_t(world.state().users.size()); }),
+      player)
+      << "the same guest";
+  // Home resumes steps 1 to 11 with the first step object.
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step1", 300));
+  EXPECT_EQ(net::Auth::TutorialStep(), 4);
+}
+
+}  // namespace
+}  // namespace game::shell
