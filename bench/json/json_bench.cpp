@@ -1,6 +1,7 @@
 // JSON answer decode speed against a plain RapidJSON DOM parse of the same text, in one run:
 //   (p) rapidjson::Document::Parse of a ~200 KB player answer, (g) the general reader into a new
-//   User, (f) the general reader filling an existing User, and for the game configuration
+//   User, (f) the general reader filling an existing User (the contents it replaces freed after),
+//   and for the game configuration
 //   (pc) the plain parse and (s) the strict reader into JsonGame. What a phase builds is freed
 //   outside its timing. "ratios" times the phases in turn and reports g_over_p, f_over_p and
 //   s_over_pc with the throughput of each.
@@ -293,12 +294,13 @@ Kept GeneralRead(const Data& d) {
   return user;
 }
 
-// Filling a User that already holds an answer, as a later answer does; freeing the replaced lists
-// and maps is part of this timing.
+// Filling a User that already holds an answer, as a later answer does; the replaced lists and
+// maps are handed back and freed outside the timing, like what the other phases made.
 Kept PopulateRead(const Data& d) {
-  if (!game::model::PopulateFromJson(d.user, *d.target)) std::abort();
+  auto released = std::make_shared<engine::json::ReleasedValues>();
+  if (!game::model::PopulateFromJson(d.user, *d.target, released.get())) std::abort();
   benchmark::DoNotOptimize(d.target.get());
-  return nullptr;
+  return released;
 }
 
 Kept StrictRead(const Data& d) {

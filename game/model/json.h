@@ -70,10 +70,12 @@ std::shared_ptr<T> FromJson(std::string_view text) {
   return record;
 }
 
-// Fills an existing record (its shared lists and records in place).
+// Fills an existing record (its shared lists and records in place). With `released`, the lists
+// and maps it replaces are handed there for the caller to free later, not freed during the read.
 template <class T>
-bool PopulateFromJson(std::string_view text, T& record) {
-  return engine::json::ReadGeneral(text, record, internal::GeneralReaderHandler());
+bool PopulateFromJson(std::string_view text, T& record,
+                      engine::json::ReleasedValues* released = nullptr) {
+  return engine::json::ReadGeneral(text, record, internal::GeneralReaderHandler(), released);
 }
 
 // Strict reader: exact names; throws engine::json::JsonError on a bad text or a wrong type.
@@ -104,11 +106,11 @@ std::string ToJson(const T& record) {
 // A record's readers and writer are compiled once, in its group's json_instances_*.cpp, instead of
 // in every file that reads or writes it: its header declares them with QUILLORA_JSON_EXTERN, that
 // file defines them with QUILLORA_JSON_INSTANTIATE (both outside any namespace).
-#define QUILLORA_JSON_ENTRY_POINTS(kind, T)                                                  \
-  kind std::shared_ptr<T> game::model::FromJson<T>(std::string_view);                        \
-  kind bool game::model::PopulateFromJson<T>(std::string_view, T&);                          \
-  kind std::shared_ptr<T> game::model::FromJsonStrict<T>(std::string_view);                  \
-  kind std::shared_ptr<T> game::model::TryFromJsonStrict<T>(std::string_view, std::string*); \
+#define QUILLORA_JSON_ENTRY_POINTS(kind, T)                                                        \
+  kind std::shared_ptr<T> game::model::FromJson<T>(std::string_view);                              \
+  kind bool game::model::PopulateFromJson<T>(std::string_view, T&, engine::json::ReleasedValues*); \
+  kind std::shared_ptr<T> game::model::FromJsonStrict<T>(std::string_view);                        \
+  kind std::shared_ptr<T> game::model::TryFromJsonStrict<T>(std::string_view, std::string*);       \
   kind std::string game::model::ToJson<T>(const T&)
 #define QUILLORA_JSON_EXTERN(T) QUILLORA_JSON_ENTRY_POINTS(extern template, T)
 #define QUILLORA_JSON_INSTANTIATE(T) QUILLORA_JSON_ENTRY_POINTS(template, T)

@@ -178,8 +178,12 @@ template <class T>
 struct Codec<game::model::OnFirstRead<T>> {
   // Fills the created value in place, so holders of the created one see the decoded contents.
   static bool Read(const Value& value, game::model::OnFirstRead<T>& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, game::model::OnFirstRead<T>& out, ReadContext& context) {
     out.get();
-    return Codec<std::shared_ptr<T>>::Read(value, out.storage(), context);
+    return Codec<std::shared_ptr<T>>::ReadNode(value, out.storage(), context);
   }
   static void Write(JsonWriter& writer, const game::model::OnFirstRead<T>& value) {
     Codec<T>::Write(writer, *value.get());
@@ -189,7 +193,11 @@ struct Codec<game::model::OnFirstRead<T>> {
 template <class T>
 struct Codec<game::model::ReadsEmpty<T>> {
   static bool Read(const Value& value, game::model::ReadsEmpty<T>& out, ReadContext& context) {
-    return Codec<std::shared_ptr<T>>::Read(value, out.storage(), context);
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, game::model::ReadsEmpty<T>& out, ReadContext& context) {
+    return Codec<std::shared_ptr<T>>::ReadNode(value, out.storage(), context);
   }
   static void Write(JsonWriter& writer, const game::model::ReadsEmpty<T>& value) {
     Codec<T>::Write(writer, *value.get());

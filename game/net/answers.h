@@ -9,6 +9,7 @@
 #include "game/model/avatar.h"
 #include "game/model/error.h"
 #include "game/model/fashion_show.h"
+#include "game/model/json.h"
 #include "game/model/shared.h"
 #include "game/model/side_game.h"
 #include "game/model/stats.h"
@@ -257,3 +258,6 @@ struct FashionShowCheckFilled {
 };
 
 }  // namespace game::net
+
+// Read by several requests: compiled once, in json_instances_answers.cpp.
+QUILLORA_JSON_EXTERN(game::net::ChangeResponse);

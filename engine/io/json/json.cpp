@@ -24,24 +24,32 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string ReadContext::Path() const {
+  std::string path;
+  for (size_t i = 0; i < depth_; ++i) {
+    const Step& step = path_[i];
+    if (!step.name) {
+      path += '[';
+      path += std::to_string(step.value);
+      path += ']';
+    } else {
+      if (!path.empty()) path += '.';
+      path.append(step.name, step.value);
+    }
+  }
+  return path;
+}
+
+void ReadContext::Grow() { path_.resize(path_.size() * 2); }
+
 bool ReadContext::Fail(std::string_view expected) {
+  std::string path = Path();
   failure_ = "Could not read member '";
-  failure_ += path_.empty() ? std::string_view("(root)") : std::string_view(path_);
+  failure_ += path.empty() ? std::string_view("(root)") : std::string_view(path);
   failure_ += "': expected ";
   failure_ += expected;
   failure_ += '.';
   return false;
-}
-
-void ReadContext::PushMember(std::string_view name) {
-  if (!path_.empty()) path_ += '.';
-  path_ += name;
-}
-
-void ReadContext::PushIndex(size_t index) {
-  path_ += '[';
-  path_ += std::to_string(index);
-  path_ += ']';
 }
 
 void ReadContext::ReportFailure() {
@@ -311,13 +319,19 @@ std::string_view MendText(std::string_view text, Rewriter& rewriter) {
 // Whether the text may hold a surrogate escape or a zero mantissa with an exponent, found with
 // memchr-speed searches so that most texts skip the token walk. Numbers beyond a double are left
 // to the parser, which refuses them.
-bool MayNeedMending(std::string_view text) {
+// Whether the text may hold a surrogate escape (the parser takes a lone low surrogate as is).
+bool MayHoldSurrogate(std::string_view text) {
   for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
     if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D') &&
         HexDigit(text[at + 3]) >= 8) {
       return true;
     }
   }
+  return false;
+}
+
+bool MayNeedMending(std::string_view text) {
+  if (MayHoldSurrogate(text)) return true;
   // An exponent after a zero digit, in what starts like a number token ("#a0e4" in a text does
   // not).
   auto exponent_of_zero = [&](size_t at) {
@@ -343,6 +357,69 @@ bool MayNeedMending(std::string_view text) {
     }
   }
   return false;
+}
+
+// Records parse events as tokens; strings and numbers stay in the parsed buffer.
+class TokenHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TokenHandler> {
+ public:
+  explicit TokenHandler(std::vector<Token>& tokens) : tokens_(tokens) {}
+  bool Null() { return Add(Token::kNull); }
+  bool Bool(bool b) { return Add(b ? Token::kTrue : Token::kFalse); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    return Add(Token::kNumber, text, length);
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    return Add(Token::kString, text, length);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    return Add(Token::kKey, text, length);
+  }
+  bool StartObject() { return Open(Token::kObject); }
+  bool EndObject(rapidjson::SizeType count) { return Close(count); }
+  bool StartArray() { return Open(Token::kArray); }
+  bool EndArray(rapidjson::SizeType count) { return Close(count); }
+
+ private:
+  bool Add(Token::Kind kind, const char* text = nullptr, uint32_t length = 0) {
+    tokens_.push_back(Token{kind, length, 1, text});
+    return true;
+  }
+  bool Open(Token::Kind kind) {
+    open_.push_back(tokens_.size());
+    return Add(kind);
+  }
+  bool Close(uint32_t count) {
+    size_t at = open_.back();
+    open_.pop_back();
+    Add(Token::kEnd);
+    tokens_[at].length = count;
+    tokens_[at].span = static_cast<uint32_t>(tokens_.size() - at);
+    return true;
+  }
+
+  std::vector<Token>& tokens_;
+  std::vector<size_t> open_;
+};
+
+// Parses `buffer` in place into tokens.
+rapidjson::ParseResult ParseTokens(std::string& buffer, std::vector<Token>& tokens) {
+  // Byte-order-mark bytes at the start are skipped one by one, as the document parser does.
+  size_t start = 0;
+  for (unsigned char mark : {0xEFu, 0xBBu, 0xBFu}) {
+    if (start < buffer.size() && static_cast<unsigned char>(buffer[start]) == mark) ++start;
+  }
+  // Iterative: nesting depth costs heap, not stack. Numbers are kept as text and converted by the
+  // codec that reads them, exactly (from_chars), so the parser need not copy their digits.
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
+                              rapidjson::kParseNumbersAsStringsFlag;
+  tokens.clear();
+  tokens.reserve(buffer.size() / 6 + 4);
+  TokenHandler handler(tokens);
+  rapidjson::InsituStringStream stream(buffer.data() + start);
+  rapidjson::Reader reader;
+  rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
+  if (result.IsError()) result.Set(result.Code(), result.Offset() + start);
+  return result;
 }
 
 bool ParseAsIs(std::string_view text, rapidjson::Document& document) {
@@ -374,5 +451,198 @@ bool ParseDocument(std::string_view text, rapidjson::Document& document, std::st
   error += rapidjson::GetParseError_En(document.GetParseError());
   return false;
 }
+
+namespace {
+
+// Storage kept past this size is given back rather than kept for the next read.
+constexpr size_t kKeptBuffer = size_t{4} << 20;
+
+ParsedText::Storage& ThreadStorage() {
+  thread_local ParsedText::Storage storage;
+  return storage;
+}
+
+}  // namespace
+
+// Each thread reuses one buffer and token list, so a read allocates neither.
+ParsedText::ParsedText() {
+  Storage& shared = ThreadStorage();
+  if (shared.in_use) {
+    own_ = std::make_unique<Storage>();
+    storage_ = own_.get();
+  } else {
+    storage_ = &shared;
+  }
+  storage_->in_use = true;
+}
+
+ParsedText::~ParsedText() {
+  Wipe();
+  storage_->in_use = false;
+  if (storage_->buffer.capacity() > kKeptBuffer) std::string().swap(storage_->buffer);
+  if (storage_->tokens.capacity() * sizeof(Token) > kKeptBuffer) {
+    std::vector<Token>().swap(storage_->tokens);
+  }
+  storage_->tokens.clear();
+}
+
+// Wiped before it is freed or reused: the text may be a decrypted store.
+void ParsedText::Wipe() {
+  std::string& buffer = storage_->buffer;
+  if (!buffer.empty()) explicit_bzero(buffer.data(), buffer.size());
+  buffer.clear();
+}
+
+bool ParseText(std::string_view text, ParsedText& parsed, std::string& error) {
+  auto parse = [&](std::string_view source) {
+    parsed.Wipe();
+    // Grown by hand so that no copy is freed unwiped.
+    std::string& buffer = parsed.storage_->buffer;
+    if (buffer.capacity() < source.size()) std::string().swap(buffer);
+    buffer.assign(source);
+    return ParseTokens(buffer, parsed.storage_->tokens);
+  };
+  // Numbers reach the codecs as text and are converted exactly, so a number needs mending only
+  // where the parser refuses it; surrogates are looked for first, since the parser takes a lone
+  // low one as it is.
+  rapidjson::ParseResult result;
+  if (MayHoldSurrogate(text)) {
+    Rewriter rewriter(text);
+    result = parse(MendText(text, rewriter));
+  } else {
+    result = parse(text);
+    if (result.IsError()) {
+      Rewriter rewriter(text);
+      std::string_view mended = MendText(text, rewriter);
+      if (mended.data() != text.data()) result = parse(mended);
+    }
+  }
+  if (!result.IsError()) return true;
+  parsed.storage_->tokens.clear();
+  error = "Invalid JSON text at offset ";
+  error += std::to_string(result.Offset());
+  error += ": ";
+  error += rapidjson::GetParseError_En(result.Code());
+  return false;
+}
+
+namespace internal {
+
+void ScalarValue(const Token& token, Value& value, std::string& scratch) {
+  switch (token.kind) {
+    case Token::kFalse:
+      value.SetBool(false);
+      return;
+    case Token::kTrue:
+      value.SetBool(true);
+      return;
+    case Token::kString:
+    case Token::kKey:
+      value.SetString(rapidjson::StringRef(token.text, token.length));
+      return;
+    case Token::kNumber:
+      break;
+    default:
+      value.SetNull();
+      return;
+  }
+  // The parser's own kinds: an integer is signed when negative and fits 64 bits, else unsigned
+  // when it fits, else a double.
+  std::string_view text = token.view();
+  bool negative = !text.empty() && text[0] == '-';
+  bool integral = std::none_of(text.begin(), text.end(),
+                               [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+  if (integral) {
+    uint64_t magnitude = 0;
+    bool fits = true;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+      uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+      if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+        fits = false;
+        break;
+      }
+      magnitude = magnitude * 10 + digit;
+    }
+    if (fits && !negative) {
+      value.SetUint64(magnitude);
+      return;
+    }
+    if (fits && magnitude <= uint64_t{1} << 63) {
+      value.SetInt64(static_cast<int64_t>(0 - magnitude));
+      return;
+    }
+  }
+  double d = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  auto exponent =
+      std::find_if(text.begin(), text.end(), [](char c) { return c == 'e' || c == 'E'; });
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond a double it is its text, as a mended text would give; below the smallest, zero.
+    bool tiny = exponent != text.end() && exponent + 1 != text.end() && exponent[1] == '-';
+    if (!tiny) {
+      scratch.assign(text);
+      value.SetString(rapidjson::StringRef(scratch.data(), scratch.size()));
+      return;
+    }
+    d = 0;
+  }
+  // A zero written with an exponent or a long run of zeros reads as 0, as a mended text does.
+  if (d == 0 && (exponent != text.end() || text.size() >= kLongZeroRun)) d = 0;
+  value.SetDouble(d);
+}
+
+void BuildDocument(const Token* token, rapidjson::Document& document) {
+  auto generate = [token](rapidjson::Document& handler) {
+    std::string scratch;
+    std::vector<const Token*> open;  // the starts of the containers not yet ended
+    const Token* end = token + token->span;
+    for (const Token* at = token; at != end; ++at) {
+      switch (at->kind) {
+        case Token::kObject:
+          open.push_back(at);
+          handler.StartObject();
+          break;
+        case Token::kArray:
+          open.push_back(at);
+          handler.StartArray();
+          break;
+        case Token::kKey:
+          handler.Key(at->text, at->length, true);
+          break;
+        case Token::kEnd: {
+          const Token* start = open.back();
+          open.pop_back();
+          if (start->kind == Token::kObject) {
+            handler.EndObject(start->length);
+          } else {
+            handler.EndArray(start->length);
+          }
+          break;
+        }
+        default: {
+          Value value;
+          ScalarValue(*at, value, scratch);
+          if (value.IsString()) {
+            handler.String(value.GetString(), value.GetStringLength(), true);
+          } else if (value.IsBool()) {
+            handler.Bool(value.GetBool());
+          } else if (value.IsNull()) {
+            handler.Null();
+          } else if (value.IsUint64()) {
+            handler.Uint64(value.GetUint64());
+          } else if (value.IsInt64()) {
+            handler.Int64(value.GetInt64());
+          } else {
+            handler.Double(value.GetDouble());
+          }
+        }
+      }
+    }
+    return true;
+  };
+  document.Populate(generate);
+}
+
+}  // namespace internal
 
 }  // namespace engine::json

@@ -58,39 +58,99 @@ class JsonError : public std::runtime_error {
 
 enum class ReadMode { kGeneral, kStrict };
 
+// Contents a read in place replaced, for the caller to free when it suits it.
+using ReleasedValues = std::vector<std::shared_ptr<void>>;
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
-// State of one decode: the mode, the path to the member being read and the last failure.
+// State of one decode: the mode, the path to the member being read and the last failure. The path
+// is kept as steps and written out only when a value fails.
 class ReadContext {
  public:
-  ReadContext(ReadMode mode, const MemberErrorHandler* on_error)
-      : mode_(mode), on_error_(on_error) {}
+  ReadContext(ReadMode mode, const MemberErrorHandler* on_error, ReleasedValues* released = nullptr)
+      : mode_(mode), on_error_(on_error), released_(released), path_(16) {}
 
   ReadMode mode() const { return mode_; }
   bool general() const { return mode_ == ReadMode::kGeneral; }
+  // Where replaced lists and maps go instead of being freed during the read; may be null.
+  ReleasedValues* released() const { return released_; }
 
   // Records why the value at the current path failed; returns false for convenience.
   bool Fail(std::string_view expected);
   const std::string& failure() const { return failure_; }
 
-  void PushMember(std::string_view name);
-  void PushIndex(size_t index);
-  void Pop(size_t previous_length) { path_.resize(previous_length); }
-  size_t path_length() const { return path_.size(); }
+  // `name` must outlive its step (names come from the text being read).
+  void PushMember(std::string_view name) { Push({name.data() ? name.data() : "", name.size()}); }
+  void PushIndex(size_t index) { Push({nullptr, index}); }
+  void Pop(size_t previous_length) { depth_ = previous_length; }
+  size_t path_length() const { return depth_; }
+  std::string Path() const;
 
   // General mode: hands the recorded failure to the handler and clears it.
   void ReportFailure();
 
  private:
+  struct Step {
+    const char* name;  // null for a list index
+    size_t value;      // the name's length, or the index
+  };
+  void Push(Step step) {
+    if (depth_ == path_.size()) [[unlikely]]
+      Grow();
+    path_[depth_++] = step;
+  }
+  void Grow();
   ReadMode mode_;
   const MemberErrorHandler* on_error_;
-  std::string path_;
+  ReleasedValues* released_;
+  std::vector<Step> path_;  // the first depth_ steps are in use
+  size_t depth_ = 0;
   std::string failure_;
+};
+
+// ---- parsed text ------------------------------------------------------------------------------
+
+// One parse event of a text parsed ahead of reading: a scalar, a member name, or the start or end
+// of a container. Strings and numbers point into the parsed copy of the text.
+struct Token {
+  enum Kind : uint8_t { kNull, kFalse, kTrue, kNumber, kString, kKey, kObject, kArray, kEnd };
+  Kind kind = kNull;
+  uint32_t length = 0;  // of the text; a container's entry count
+  uint32_t span = 1;    // tokens of this value up to and with its end
+  const char* text = nullptr;
+  std::string_view view() const { return {text, length}; }
+  bool scalar() const { return kind < kKey; }
+};
+
+// A text parsed into tokens (without recursion), ready for the codecs. Wipes its copy of the text
+// when done, since the text may be a decrypted store.
+class ParsedText {
+ public:
+  ParsedText();
+  ~ParsedText();
+  ParsedText(const ParsedText&) = delete;
+  ParsedText& operator=(const ParsedText&) = delete;
+  const Token* root() const { return storage_->tokens.data(); }
+  size_t size() const { return storage_->tokens.size(); }
+
+  struct Storage {
+    std::string buffer;
+    std::vector<Token> tokens;
+    bool in_use = false;
+  };
+
+ private:
+  friend bool ParseText(std::string_view text, ParsedText& parsed, std::string& error);
+  void Wipe();
+  Storage* storage_;
+  std::unique_ptr<Storage> own_;  // when the thread's storage is taken by an outer read
 };
 
 // Codec<T>: static bool Read(const Value&, T&, ReadContext&) and static void Write(JsonWriter&,
 // const T&). Read leaves the target unchanged when it returns false, except that a record read in
-// place keeps the members it could read.
+// place keeps the members it could read. A codec may also have ReadNode(Node, T&, ReadContext&)
+// for the parsed tokens (records, containers and the common scalars do); the others get a Value
+// made from the tokens.
 template <class T>
 struct Codec;
 
@@ -113,6 +173,119 @@ concept MapLike = !Record<M> && requires(M m, typename M::key_type k, typename M
   m.begin()->second;
 };
 
+// ---- values being read ------------------------------------------------------------------------
+
+// The codecs of records and containers read either a DOM value or a parsed text through one of
+// these two views; other codecs read a rapidjson::Value (for a parsed text, one made for them).
+struct DomNode;
+struct TokenNode;
+
+namespace internal {
+template <class CodecT, class T>
+bool ReadToken(const Token* token, T& out, ReadContext& context);
+// A scalar token as a rapidjson::Value (its text referenced, not copied; `scratch` may hold it).
+void ScalarValue(const Token& token, Value& value, std::string& scratch);
+// A container token and its contents as a document, for codecs that only read values.
+void BuildDocument(const Token* token, rapidjson::Document& document);
+
+// Reads a token through the codec's Value reader.
+template <class CodecT, class T>
+bool ReadAsValue(const Token* token, T& out, ReadContext& context) {
+  if (token->scalar()) {
+    Value value;
+    std::string scratch;
+    ScalarValue(*token, value, scratch);
+    return CodecT::Read(value, out, context);
+  }
+  rapidjson::Document document;
+  BuildDocument(token, document);
+  return CodecT::Read(document, out, context);
+}
+
+// The value of an integer token of at most 18 digits (so that it fits); false for any other.
+inline bool ShortInteger(const Token& token, int64_t& out) {
+  if (token.kind != Token::kNumber) return false;
+  const char* at = token.text;
+  const char* end = at + token.length;
+  bool negative = at != end && *at == '-';
+  if (negative) ++at;
+  if (at == end || end - at > 18) return false;
+  int64_t v = 0;
+  for (; at != end; ++at) {
+    unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  out = negative ? -v : v;
+  return true;
+}
+}  // namespace internal
+
+struct DomNode {
+  const Value* value;
+  bool IsNull() const { return value->IsNull(); }
+  bool IsObject() const { return value->IsObject(); }
+  bool IsArray() const { return value->IsArray(); }
+  size_t Size() const { return value->IsArray() ? value->Size() : value->MemberCount(); }
+  // f(index, element) for each element, stopping at the first false.
+  template <class F>
+  bool Elements(F&& f) const {
+    for (rapidjson::SizeType i = 0; i < value->Size(); ++i) {
+      if (!f(size_t{i}, DomNode{&(*value)[i]})) return false;
+    }
+    return true;
+  }
+  // f(name, value) for each member in text order, stopping at the first false.
+  template <class F>
+  bool Members(F&& f) const {
+    for (auto it = value->MemberBegin(); it != value->MemberEnd(); ++it) {
+      if (!f(std::string_view(it->name.GetString(), it->name.GetStringLength()),
+             DomNode{&it->value})) {
+        return false;
+      }
+    }
+    return true;
+  }
+  template <class CodecT, class T>
+  bool Read(T& out, ReadContext& context) const {
+    return CodecT::Read(*value, out, context);
+  }
+};
+
+struct TokenNode {
+  const Token* token;
+  bool IsNull() const { return token->kind == Token::kNull; }
+  bool IsObject() const { return token->kind == Token::kObject; }
+  bool IsArray() const { return token->kind == Token::kArray; }
+  size_t Size() const { return token->length; }
+  template <class F>
+  bool Elements(F&& f) const {
+    size_t i = 0;
+    for (const Token* at = token + 1; at->kind != Token::kEnd; at += at->span) {
+      if (!f(i++, TokenNode{at})) return false;
+    }
+    return true;
+  }
+  template <class F>
+  bool Members(F&& f) const {
+    for (const Token* at = token + 1; at->kind != Token::kEnd;) {
+      const Token* value = at + 1;
+      if (!f(at->view(), TokenNode{value})) return false;
+      at = value + value->span;
+    }
+    return true;
+  }
+  template <class CodecT, class T>
+  bool Read(T& out, ReadContext& context) const {
+    return internal::ReadToken<CodecT>(token, out, context);
+  }
+};
+
+template <class C, class T>
+concept ReadsNodes = requires(T& out, ReadContext& context) {
+  C::ReadNode(TokenNode{nullptr}, out, context);
+};
+
 // ---- member descriptors -----------------------------------------------------------------------
 
 template <class C, class M, class CodecT = Codec<M>>
@@ -120,8 +293,9 @@ struct Field {
   std::string_view name;
   M C::*member;
   static constexpr bool kWritten = true;
-  bool Read(C& object, const Value& value, ReadContext& context) const {
-    return CodecT::Read(value, object.*member, context);
+  template <class Node>
+  bool Read(C& object, Node value, ReadContext& context) const {
+    return value.template Read<CodecT>(object.*member, context);
   }
   void Write(JsonWriter& writer, const C& object) const { CodecT::Write(writer, object.*member); }
 };
@@ -134,9 +308,10 @@ struct PropertyField {
   Get get;
   Set set;
   static constexpr bool kWritten = !std::is_same_v<Get, std::nullptr_t>;
-  bool Read(C& object, const Value& value, ReadContext& context) const {
+  template <class Node>
+  bool Read(C& object, Node value, ReadContext& context) const {
     M decoded{};
-    if (!Codec<M>::Read(value, decoded, context)) return false;
+    if (!value.template Read<Codec<M>>(decoded, context)) return false;
     set(object, std::move(decoded));
     return true;
   }
@@ -250,6 +425,15 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
   static bool Read(const Value& value, T& out, ReadContext& context) {
     return internal::ReadInteger(value, out, context, context.general());
   }
+  static bool ReadNode(TokenNode value, T& out, ReadContext& context) {
+    int64_t v = 0;
+    if (!internal::ShortInteger(*value.token, v)) {
+      return internal::ReadAsValue<Codec>(value.token, out, context);
+    }
+    if (!internal::InRange<T>(v)) return context.Fail(internal::IntegerName<T>());
+    out = static_cast<T>(v);
+    return true;
+  }
   static void Write(JsonWriter& writer, T value) {
     if constexpr (std::is_signed_v<T>) {
       writer.Int64(static_cast<int64_t>(value));
@@ -298,6 +482,13 @@ struct Codec<T> {
 template <>
 struct Codec<std::string> {
   static bool Read(const Value& value, std::string& out, ReadContext& context);
+  static bool ReadNode(TokenNode value, std::string& out, ReadContext& context) {
+    if (value.token->kind != Token::kString) {
+      return internal::ReadAsValue<Codec>(value.token, out, context);
+    }
+    out.assign(value.token->text, value.token->length);
+    return true;
+  }
   static void Write(JsonWriter& writer, const std::string& value) {
     writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
   }
@@ -345,6 +536,22 @@ struct Codec<std::chrono::system_clock::time_point> {
 
 // ---- containers -------------------------------------------------------------------------------
 
+namespace internal {
+
+// Stores a decoded container over the old one, whose contents go to the read's released values
+// when it keeps them.
+template <class T>
+void Replace(T& out, T&& decoded, ReadContext& context) {
+  if constexpr (requires { out.empty(); } && !std::is_same_v<T, std::string>) {
+    if (context.released() && !out.empty()) {
+      context.released()->push_back(std::make_shared<T>(std::move(out)));
+    }
+  }
+  out = std::move(decoded);
+}
+
+}  // namespace internal
+
 template <class T>
 struct IsSharedRecord : std::false_type {};
 template <class T>
@@ -353,29 +560,35 @@ struct IsSharedRecord<std::shared_ptr<T>> : std::bool_constant<Record<T>> {};
 template <class T>
 struct Codec<std::vector<T>> {
   static bool Read(const Value& value, std::vector<T>& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, std::vector<T>& out, ReadContext& context) {
     if (!value.IsArray()) return context.Fail("a list");
     std::vector<T> decoded;
     decoded.reserve(value.Size());
-    for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
+    bool ok = value.Elements([&](size_t i, Node item) {
       size_t mark = context.path_length();
       context.PushIndex(i);
       T element{};
-      bool ok = true;
+      bool read = true;
       if constexpr (IsSharedRecord<T>::value) {
         // A null entry of a list of records reads as an empty record, so lists hold no holes.
-        if (value[i].IsNull()) {
+        if (item.IsNull()) {
           element = std::make_shared<typename T::element_type>();
         } else {
-          ok = Codec<T>::Read(value[i], element, context);
+          read = item.template Read<Codec<T>>(element, context);
         }
       } else {
-        ok = Codec<T>::Read(value[i], element, context);
+        read = item.template Read<Codec<T>>(element, context);
       }
-      if (!ok) return false;  // the path still names the element
+      if (!read) return false;  // the path still names the element
       context.Pop(mark);
       decoded.push_back(std::move(element));
-    }
-    out = std::move(decoded);
+      return true;
+    });
+    if (!ok) return false;
+    internal::Replace(out, std::move(decoded), context);
     return true;
   }
   static void Write(JsonWriter& writer, const std::vector<T>& value) {
@@ -391,6 +604,10 @@ struct Codec<std::vector<T>> {
 template <class T>
 struct Codec<std::shared_ptr<T>> {
   static bool Read(const Value& value, std::shared_ptr<T>& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, std::shared_ptr<T>& out, ReadContext& context) {
     if (value.IsNull()) {
       out = nullptr;
       return true;
@@ -398,12 +615,12 @@ struct Codec<std::shared_ptr<T>> {
     if constexpr (Record<T>) {
       if (!value.IsObject()) return context.Fail("an object");
       if (!out) out = std::make_shared<T>();
-      return Codec<T>::Read(value, *out, context);
+      return value.template Read<Codec<T>>(*out, context);
     } else {
       T decoded{};
-      if (!Codec<T>::Read(value, decoded, context)) return false;
+      if (!value.template Read<Codec<T>>(decoded, context)) return false;
       if (out) {
-        *out = std::move(decoded);
+        internal::Replace(*out, std::move(decoded), context);
       } else {
         out = std::make_shared<T>(std::move(decoded));
       }
@@ -422,12 +639,16 @@ struct Codec<std::shared_ptr<T>> {
 template <class T>
 struct Codec<std::optional<T>> {
   static bool Read(const Value& value, std::optional<T>& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, std::optional<T>& out, ReadContext& context) {
     if (value.IsNull()) {
       out.reset();
       return true;
     }
     T decoded{};
-    if (!Codec<T>::Read(value, decoded, context)) return false;
+    if (!value.template Read<Codec<T>>(decoded, context)) return false;
     out = std::move(decoded);
     return true;
   }
@@ -447,10 +668,14 @@ struct Codec<M> {
   using Key = typename M::key_type;
   using Mapped = typename M::mapped_type;
   static bool Read(const Value& value, M& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, M& out, ReadContext& context) {
     if (!value.IsObject()) return context.Fail("an object of entries");
     M decoded;
-    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
-      std::string_view name(it->name.GetString(), it->name.GetStringLength());
+    if constexpr (requires { decoded.reserve(size_t{}); }) decoded.reserve(value.Size());
+    bool ok = value.Members([&](std::string_view name, Node item) {
       size_t mark = context.path_length();
       context.PushMember(name);
       Key key{};
@@ -462,11 +687,13 @@ struct Codec<M> {
         key = static_cast<Key>(*number);
       }
       Mapped mapped{};
-      if (!Codec<Mapped>::Read(it->value, mapped, context)) return false;
+      if (!item.template Read<Codec<Mapped>>(mapped, context)) return false;
       context.Pop(mark);
       decoded.insert_or_assign(std::move(key), std::move(mapped));
-    }
-    out = std::move(decoded);
+      return true;
+    });
+    if (!ok) return false;
+    internal::Replace(out, std::move(decoded), context);
     return true;
   }
   static void Write(JsonWriter& writer, const M& value) {
@@ -490,25 +717,26 @@ template <class T>
 requires Record<T>
 struct Codec<T> {
   static bool Read(const Value& value, T& out, ReadContext& context) {
+    return ReadNode(DomNode{&value}, out, context);
+  }
+  template <class Node>
+  static bool ReadNode(Node value, T& out, ReadContext& context) {
     if (!value.IsObject()) return context.Fail("an object");
     static constexpr auto kMembers = T::JsonMembers();
-    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
-      if (it->value.IsNull()) continue;
-      std::string_view name(it->name.GetString(), it->name.GetStringLength());
+    return value.Members([&](std::string_view name, Node item) {
+      if (item.IsNull()) return true;
       size_t mark = context.path_length();
       context.PushMember(name);
       bool ok = std::apply(
-          [&](const auto&... member) {
-            return ReadMember(out, name, it->value, context, member...);
-          },
+          [&](const auto&... member) { return ReadMember(out, name, item, context, member...); },
           kMembers);
       if (!ok) {
         if (!context.general()) return false;
         context.ReportFailure();
       }
       context.Pop(mark);
-    }
-    return true;
+      return true;
+    });
   }
 
   static void Write(JsonWriter& writer, const T& value) {
@@ -533,8 +761,8 @@ struct Codec<T> {
  private:
   // Finds the member for a JSON name (exact first; the general reader then ignores case) and reads
   // it. An unknown name is skipped.
-  template <class... Members>
-  static bool ReadMember(T& out, std::string_view name, const Value& value, ReadContext& context,
+  template <class Node, class... Members>
+  static bool ReadMember(T& out, std::string_view name, Node value, ReadContext& context,
                          const Members&... members) {
     bool handled = false;
     bool ok = true;
@@ -553,24 +781,45 @@ struct Codec<T> {
 
 // ---- entry points -----------------------------------------------------------------------------
 
-// Parses the text without recursion (any nesting depth is safe); on failure returns false and sets
+// The readers below parse into tokens (ParseText); this parses into a document for codecs that are
+// given one. Parses the text without recursion (any nesting depth is safe); on failure returns
+// false and sets
 // `error` to a message without the text. Unpaired UTF-16 surrogate escapes read as U+FFFD, a zero
 // mantissa with any exponent as 0, and a number beyond a double as its text, so that only the
 // member holding it fails to read.
 bool ParseDocument(std::string_view text, rapidjson::Document& document, std::string& error);
 
+// Parses the text into tokens, with the same rules and messages as ParseDocument.
+bool ParseText(std::string_view text, ParsedText& parsed, std::string& error);
+
+namespace internal {
+
+template <class CodecT, class T>
+bool ReadToken(const Token* token, T& out, ReadContext& context) {
+  if constexpr (ReadsNodes<CodecT, T>) {
+    return CodecT::ReadNode(TokenNode{token}, out, context);
+  } else {
+    return ReadAsValue<CodecT>(token, out, context);
+  }
+}
+
+}  // namespace internal
+
 // General reader. Returns false (after one report) when the text is not JSON or its top value does
 // not have the target's shape; member failures are reported one by one and do not fail the read.
+// The whole text is parsed before anything is read, so a text that is not JSON changes nothing.
+// With `released`, the lists and maps a read in place replaces are handed there, not freed.
 template <class T>
-bool ReadGeneral(std::string_view text, T& out, const MemberErrorHandler& on_error) {
-  rapidjson::Document document;
+bool ReadGeneral(std::string_view text, T& out, const MemberErrorHandler& on_error,
+                 ReleasedValues* released = nullptr) {
+  ParsedText parsed;
   std::string error;
-  if (!ParseDocument(text, document, error)) {
+  if (!ParseText(text, parsed, error)) {
     if (on_error) on_error(error);
     return false;
   }
-  ReadContext context(ReadMode::kGeneral, &on_error);
-  if (!Codec<T>::Read(document, out, context)) {
+  ReadContext context(ReadMode::kGeneral, &on_error, released);
+  if (!internal::ReadToken<Codec<T>>(parsed.root(), out, context)) {
     context.ReportFailure();
     return false;
   }
@@ -581,14 +830,14 @@ bool ReadGeneral(std::string_view text, T& out, const MemberErrorHandler& on_err
 // then be partly filled, so read into a fresh value.
 template <class T>
 bool ReadStrict(std::string_view text, T& out, std::string* error = nullptr) {
-  rapidjson::Document document;
+  ParsedText parsed;
   std::string parse_error;
-  if (!ParseDocument(text, document, parse_error)) {
+  if (!ParseText(text, parsed, parse_error)) {
     if (error) *error = parse_error;
     return false;
   }
   ReadContext context(ReadMode::kStrict, nullptr);
-  if (!Codec<T>::Read(document, out, context)) {
+  if (!internal::ReadToken<Codec<T>>(parsed.root(), out, context)) {
     if (error) *error = context.failure();
     return false;
   }
