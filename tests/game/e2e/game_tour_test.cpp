@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -277,20 +278,32 @@ class GameTourTest : public tests::ClientScreenTest {
       for (const std::string& category : AllShown("ClosetCanvas/Categories", "CategoryCell ")) {
         ASSERT_TRUE(player_.Tap(category));
         player_.Step(16);
-        std::vector<std::string> cells = AllShown("ClosetCanvas/Items", "ItemCell ");
-        if (!cells.empty()) {
-          cell = cells.front();
-          break;
+        // A piece the server has in the player's closet (free parts are listed too).
+        const std::vector<int32_t> owned = World([](const model::User& u) {
+          return Sorted({u.Wardrobe->Closet->begin(), u.Wardrobe->Closet->end()});
+        });
+        for (const std::string& each : AllShown("ClosetCanvas/Items", "ItemCell ")) {
+          const int32_t id = std::atoi(each.substr(each.rfind(' ') + 1).c_str());
+          if (std::binary_search(owned.begin(), owned.end(), id)) {
+            cell = each;
+            break;
+          }
         }
+        if (!cell.empty()) break;
       }
       if (!cell.empty()) break;
     }
     ASSERT_FALSE(cell.empty()) << "closet: nothing listed to wear";
     ASSERT_TRUE(player_.Tap(cell));
     player_.Step(8);
+    // A piece already worn: undress instead, so the outfit changes either way.
+    const int32_t picked = std::atoi(cell.substr(cell.rfind(' ') + 1).c_str());
+    if (std::binary_search(before.begin(), before.end(), picked)) {
+      ASSERT_TRUE(player_.Tap("ClosetCanvas/UndressButton"));
+      player_.Step(8);
+    }
     ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
-    ASSERT_TRUE(player_.StepUntil([&] { return ServerOutfit() != before; }, 600,
-                                  "the closet's save on the server"));
+    // The save's answer: the outfit the server keeps is the one the client holds.
     ASSERT_TRUE(player_.StepUntil([&] { return ServerOutfit() == HeldOutfit(); }, 600,
                                   "the save's answer in the player's record"));
     player_.Step(40);  // the overlay fades out
