@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/closet/closet_controller.h"
@@ -75,6 +76,33 @@ TEST_F(TutorialScreenTest, ANewPlayerDressesSavesAndReachesTheCoins) {
   ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step14", 30));
   ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step15", 140)) << "after three seconds";
   EXPECT_EQ(net::Auth::TutorialStep(), 14);
+}
+
+// The step's button at 15 collects the store's coins through the bubble on the register, which
+// hears of the step through the tutorial's events; the collection moves the tutorial to 16.
+TEST_F(TutorialScreenTest, CollectingTheCoinsAtStep15MovesTheTutorialOn) {
+  net::Auth::SetTutorialStep(13);  // Home resumes 12 to 14 with Step13
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  const int64_t id = net::Auth::UserId();
+  const int64_t coins = server_.WithWorld([id](server::World& world) {
+    model::Stats& stats = *world.FindUser(id)->Stats;
+    stats.CoinBalance = 300;  // earned while the player was away
+    return stats.Coins;
+  });
+  ASSERT_TRUE(TapStep("Step13"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step15", 200));
+  player_.Screenshot("tutorial_15_collect");
+  ASSERT_TRUE(TapStep("Step15"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step16", 300)) << "after the collection";
+  player_.Screenshot("tutorial_16_collections");
+  EXPECT_EQ(net::Auth::TutorialStep(), 16);
+  EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step15"));
+  EXPECT_EQ(GameManager::Instance()->User()->Stats->Coins, coins + 300);
+  EXPECT_EQ(server_.WithWorld([id](server::World& world) {
+    const model::Stats& stats = *world.FindUser(id)->Stats;
+    return std::pair{stats.Coins, stats.CoinBalance};
+  }),
+            std::pair(coins + 300, int64_t{0}));
 }
 
 TEST_F(TutorialScreenTest, TheStepIsKeptAcrossALogOutAndHomeResumesFromIt) {
