@@ -153,8 +153,7 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(ReachShown("tutorial_step1", "TutorialCanvas/Step1", 300));
   }
 
-  // The tutorial as far as its screens exist: the closet dressing and save, up to
-  // the coins.
+  // The tutorial's closet steps: the dressing and the save, up to the coins.
   void TutorialToTheCoins() {
     ASSERT_TRUE(TapStep("Step1"));
     ASSERT_TRUE(ReachShown("tutorial_closet", "ClosetCanvas/ActionButton", 300));
@@ -169,7 +168,6 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(TapStep("Step13"));
     ASSERT_TRUE(ReachShown("tutorial_step15_coins", "TutorialCanvas/Step15", 200));
     EXPECT_EQ(net::Auth::TutorialStep(), 14);
-    // (Collecting the coins at step 15 is not played yet: see the report of this tour.)
   }
 
   // "Log out" on Home, then the guest again from the log-in screen.

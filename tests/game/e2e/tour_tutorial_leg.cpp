@@ -12,6 +12,7 @@
 #include "game/games/collections/collections_controller.h"
 #include "game/games/collections/order_panel.h"
 #include "game/shell/tutorial/tutorial.h"
+#include "game/store/coin_balance_collector.h"
 #include "game/store/store_shelf.h"
 #include "tests/game/e2e/game_tour.h"
 
@@ -72,8 +73,14 @@ void GameTourTest::TutorialToTheEnd() {
   };
   // 15: the coins are collected; the server moves the balance into the coins.
   const auto [coins, balance] = server_stats();
+  ASSERT_GT(balance, 0) << "coins earned while the player was away";
+  auto* bubble = engine::GameObject::Find("CoinBalanceCollector");
+  ASSERT_NE(bubble, nullptr);
+  auto* collector = bubble->GetComponent<store::CoinBalanceCollector>();
+  EXPECT_TRUE(collector->shown()) << "the bubble over the counter at 15";
   ASSERT_TRUE(TapStep("Step15"));
   ASSERT_TRUE(ReachShown("tutorial_step16_coins_collected", "TutorialCanvas/Step16", 3000));
+  EXPECT_FALSE(collector->shown());
   EXPECT_EQ(net::Auth::TutorialStep(), 16);
   EXPECT_EQ(server_stats(), std::pair(coins + balance, int64_t{0}));
   EXPECT_EQ(Stats().Coins, coins + balance);
@@ -139,7 +146,10 @@ void GameTourTest::TutorialToTheEnd() {
   ASSERT_NE(good, 0) << "a good to put on show";
   const size_t goods = server_goods();
   ASSERT_NO_FATAL_FAILURE(drag_onto_the_floor(good, /*good=*/true));
-  ASSERT_TRUE(ReachShown("tutorial_step26_good_placed", "TutorialCanvas/Step26", 3000));
+  ASSERT_TRUE(Reach(
+      "tutorial_step26_good_placed",
+      [&] { return player_.IsShown("TutorialCanvas/Step26") && Uncovered("LoadingAnimation"); },
+      3000));
   EXPECT_EQ(server_goods(), goods + 1) << "the good on the server's shelf";
 
   // 26-29: the list closed, the furniture list opened; a shelf dragged onto the floor.
@@ -155,8 +165,11 @@ void GameTourTest::TutorialToTheEnd() {
 
   // 31-32: edit mode ends by itself; the last step logs out.
   ASSERT_TRUE(player_.StepUntil(
-      [&] { return player_.IsShown("TutorialCanvas/Step32") && !store->EditMode(); }, 3000,
-      "tutorial_step32_done"));
+      [&] {
+        return player_.IsShown("TutorialCanvas/Step32") && !store->EditMode() &&
+               Uncovered("LoadingAnimation");
+      },
+      3000, "tutorial_step32_done"));
   player_.Step(24);  // Home's buttons fade back in
   Shot("tutorial_step32_done");
   EXPECT_EQ(ServerPieces(), pieces + 1) << "the shelf on the server's floor";
