@@ -364,9 +364,13 @@ Response SaveAvatar(Server& s, Request& r) {
   if (!items) return BadRequest("items must be item ids");
   std::vector<int32_t> worn;
   for (int64_t id : *items) {
-    // A hair whose colour the player bought is the player's to wear.
+    // A hair whose colour the player bought is the player's to wear, and so is a free part.
     bool coloured = user.Wardrobe->Makeup->ItemMakeup->contains(std::to_string(id));
-    if (!Owns(user, id) && !coloured) return BadRequest("the player does not own an item worn");
+    const ItemInfo* info = s.world().FindItem(id);
+    bool free = info && info->free_part;
+    if (!Owns(user, id) && !coloured && !free) {
+      return BadRequest("the player does not own an item worn");
+    }
     if (std::find(worn.begin(), worn.end(), id) == worn.end())
       worn.push_back(static_cast<int32_t>(id));
   }

@@ -4,6 +4,7 @@
 #include "engine/io/file_util.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_decoder.h"
+#include "game/model/catalogue/free_parts.h"
 
 namespace server {
 
@@ -58,6 +59,7 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       info.category = item->Category;
       info.grid_w = std::max(1, item->GridSlotsWidth);
       info.grid_h = std::max(1, item->GridSlotsHeight);
+      info.free_part = game::model::IsFreeCharacterPart(*item);
       out->items.push_back(info);
     }
   }

@@ -37,6 +37,7 @@ struct ItemInfo {
   int32_t category = 0;  // the catalogue's category; 0 when unknown
   int32_t grid_w = 1;    // cells the furniture covers
   int32_t grid_h = 1;
+  bool free_part = false;  // a character part every player may wear without owning it
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -47,7 +48,8 @@ struct ItemInfo {
                       Member("max_goods", &ItemInfo::max_goods),
                       Member("category", &ItemInfo::category),
                       Member("grid_w", &ItemInfo::grid_w),
-                      Member("grid_h", &ItemInfo::grid_h)};
+                      Member("grid_h", &ItemInfo::grid_h),
+                      Member("free_part", &ItemInfo::free_part)};
   }
 };
 
