@@ -19,8 +19,6 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
 #include "engine/input/input_events.h"
 #include "engine/input/screen.h"
 #include "engine/io/file_util.h"
@@ -41,90 +39,30 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/shell_scenes.h"
 #include "platform/share/share_sheet.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
+#include "tests/support/client_screen_test.h"
 #include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
 #include "tests/support/temp_folder.h"
 
 namespace game::closet {
 namespace {
 
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
+constexpr const char* kClosetButton = "HomeCanvas/Buttons/ClosetButton";
 
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
-
-class ClosetScreenTest : public ::testing::Test {
+class ClosetScreenTest : public tests::ClientScreenTest {
  protected:
   static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 5;
-    options.fast_password_hashing = true;
+    server::ServerOptions options = StandInOptions();
     options.tool_token = "t00l42";
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
     return options;
   }
-  ClosetScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
-  }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    options.add_persistent_screens = [] { AddCloset(); };
-    options.starting_scene = StartingScene();
-    RegisterClosetTestScenes(engine_.scenes());
-    shell::RegisterShellScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
-  }
-  virtual std::string StartingScene() const { return ""; }
-  void TearDown() override {
-    // The picture bundles go now, while the engine's own tables are still there.
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
-    client_.reset();
-    server_.Stop();
-  }
+  ClosetScreenTest() : tests::ClientScreenTest(Options()) {}
 
   static ClosetItemAssets* closet_assets() {
     return ClosetController::Instance()->closetItemAssets;
-  }
-  bool OnHome() {
-    engine::Scene* scene = engine_.scenes().active_scene();
-    return scene && scene->name() == "Home" && player_.IsShown("HomeCanvas/ClosetButton");
   }
   std::vector<int32_t> ServerAvatar() {
     int64_t id = net::Auth::UserId();
@@ -159,18 +97,6 @@ class ClosetScreenTest : public ::testing::Test {
     player_.Step(40);  // the overlay fades out
     return answered;
   }
-
-  // The rig and the client's own pictures.
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
@@ -193,7 +119,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   std::vector<int32_t> worn = ServerAvatar();
 
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   ASSERT_NE(closet, nullptr);
@@ -309,7 +235,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
 
   // Reopened: the same cache, the saved outfit, the clothes menu on dresses.
   std::vector<int32_t> cache = closet->Cache();
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   EXPECT_EQ(closet->Cache(), cache);
   EXPECT_EQ(closet->selected_category(), 506);
@@ -411,7 +337,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
   ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   auto listed = [&](int32_t id) {
@@ -585,7 +511,7 @@ void MouseDrag(tests::ScriptedPlayer& player, engine::Vector2 from, engine::Vect
 TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
   ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   AvatarCameraZoom* view = closet->avatarCameraZoom;
@@ -645,7 +571,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   // Without the tool's token nobody sees the menu, an administrator neither.
   std::string id = std::to_string(manager->User()->Info->user_id);
   manager->Game()->admins->push_back(id);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
@@ -655,7 +581,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   with_token.item_tool_access_token = "t00l42";
   net::ScopedClientConfig tool(with_token);
   engine::LogCapture log;
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/Menus/ItemAssetsCategoryButton", 60));
   EXPECT_TRUE(log.Contains("enabling asset editing option for admin: " + id));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
@@ -716,7 +642,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
 
 class DressingRoomSceneTest : public ClosetScreenTest {
  protected:
-  std::string StartingScene() const override { return "DressingRoom"; }
+  DressingRoomSceneTest() { starting_scene_ = "DressingRoom"; }
 };
 
 TEST_F(DressingRoomSceneTest, TheClosetOpensOnTheFixedPlayerAndTheDebugSceneLoadsOnlyACatalogue) {
