@@ -39,8 +39,10 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
+#include "game/shell/pictures/colours/sprite_helper.h"
 #include "platform/share/share_sheet.h"
 #include "platform/social/social_network_sdk.h"
+#include "platform/web_page/host_page.h"
 #include "server/lib/server.h"
 #include "tests/support/client_screen_test.h"
 #include "tests/support/net_world.h"
@@ -172,9 +174,27 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(Save(with_bag));
   EXPECT_EQ(Shown(), ServerAvatar());
 
-  // A hair from the character menu, and a priced colour of it bought.
+  // A free skin the player does not own: worn and saved, the server takes it as it is shown.
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"));
   player_.Step(2);
+  EXPECT_EQ(closet->selected_category(), 605);
+  auto held = [](const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  int32_t skin = 0;
+  std::vector<int32_t> skins = closet->items_shown();
+  for (size_t i = 0; i < skins.size() && i < 9 && skin == 0; ++i)
+    if (!held(owned_before, skins[i]) && !held(Shown(), skins[i])) skin = skins[i];
+  ASSERT_NE(skin, 0) << "a free skin the player neither owns nor wears, on screen";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(skin)));
+  player_.Step(2);
+  std::vector<int32_t> with_skin = Shown();
+  ASSERT_TRUE(held(with_skin, skin));
+  ASSERT_TRUE(Save(with_skin));
+  EXPECT_EQ(ServerAvatar(), Shown());
+  player_.Screenshot("closet_free_skin_saved");
+
+  // A hair from the character menu, and a priced colour of it bought.
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
   player_.Step(2);
   ASSERT_FALSE(closet->items_shown().empty()) << "free hair is offered";
@@ -490,6 +510,98 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   player_.Screenshot("closet_snapshot");
   SetSnapshotRoot({});
   closet->Close();
+}
+
+// The web build: the page hands over who plays, and the snapshot goes up to the server for the
+// page to share instead of to a file and the share sheet.
+class ClosetOnTheWebTest : public ClosetScreenTest {
+ protected:
+  ClosetOnTheWebTest() { platform_ = "webgl"; }
+};
+
+TEST_F(ClosetOnTheWebTest, TheSnapshotGoesUpAndOnlyAPhotoTheServerKeptIsShared) {
+  player_.Step(30);
+  const int64_t id = 4100000000078;
+  const std::string token = "page-token-78";
+  server_.WithWorld([&](server::World& world) {
+    world.CreatePlayer(id, "Page Player", 1798000000);
+    world.AddToken(id, token);
+    return 0;
+  });
+  platform::HostPageDriver page;
+  ASSERT_TRUE(page.Send("GameManager", "SetUserId", std::to_string(id)));
+  ASSERT_TRUE(page.Send("GameManager", "SetAccessToken", token));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap(kClosetButton));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ShareButton", 60));
+  player_.Step(8);
+  ClosetController* closet = ClosetController::Instance();
+  test_support::TempFolder temp;
+  SetSnapshotRoot(temp.path());
+  platform::LocalShareSheet sheet;
+  platform::ScopedShareSheet sheet_scope(&sheet);
+
+  server::Fault no_photo;
+  no_photo.kind = server::Fault::Kind::kBody;
+  no_photo.body = R"({"success":true,"photoId":0,"shareURL":""})";
+  no_photo.times = 1;
+  server::Fault refused;
+  refused.status = 500;
+  refused.times = 1;
+  struct Case {
+    const char* what;
+    std::optional<server::Fault> fault;
+    bool kept;  // the server keeps the photo and the page is asked to share it
+  };
+  const Case cases[] = {
+      {"a photo the server kept", std::nullopt, true},
+      {"an answer without a photo", no_photo, false},
+      {"a refused upload", refused, false},
+  };
+  for (const Case& c : cases) {
+    if (c.fault) server_.InjectFault("UserPhoto", *c.fault);
+    platform::HostPage::ClearCallsOut();
+    size_t photos =
+        server_.WithWorld([](server::World& world) { return world.state().photos.size(); });
+    // What goes up is the closet's avatar picture itself, as a PNG.
+    std::vector<uint8_t> png =
+        shell::SpriteHelper::TextureToTexture2D(*closet->avatarTexture)->EncodeToPNG();
+    ASSERT_TRUE(player_.Tap("ClosetCanvas/ShareButton")) << c.what;
+    EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButton")) << c.what;
+    EXPECT_TRUE(player_.IsShown("ClosetCanvas/ShareButtonSpinner")) << c.what;
+    ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ShareButton", 600)) << c.what;
+    EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButtonSpinner")) << c.what;
+    player_.Step(40);  // the overlay fades out
+    std::vector<int64_t> kept = server_.WithWorld([&](server::World& world) {
+      const auto& all = world.state().photos;
+      return all.size() > photos ? all.rbegin()->second : std::vector<int64_t>{};
+    });
+    std::vector<std::string> shared;
+    for (const auto& call : platform::HostPage::calls_out())
+      if (call.function == "WebglFbShareDialog") shared.push_back(call.argument);
+    if (c.kept) {
+      ASSERT_EQ(kept.size(), 2u) << c.what;
+      EXPECT_EQ(kept[0], id) << c.what << ": the photo is the player's";
+      EXPECT_EQ(kept[1], static_cast<int64_t>(png.size())) << c.what;
+      int64_t photo_id = server_.WithWorld(
+          [](server::World& world) { return world.state().photos.rbegin()->first; });
+      EXPECT_EQ(shared, std::vector<std::string>{R"({"href":"/share/photo/)" +
+                                                 std::to_string(photo_id) + R"("})"})
+          << c.what;
+      player_.Screenshot("closet_web_snapshot_shared");
+    } else {
+      EXPECT_TRUE(kept.empty()) << c.what;
+      EXPECT_TRUE(shared.empty()) << c.what << ": nothing to share";
+    }
+    EXPECT_TRUE(sheet.shares().empty()) << c.what << ": the web build has no share sheet";
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << c.what << ": no file is written";
+  }
+  // The overlay is gone: the closet still answers the player.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas"));
+  SetSnapshotRoot({});
 }
 
 // A mouse press at `from`, moved by `by` over a few frames, released.
