@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -276,6 +277,13 @@ class World {
     collections_ = std::move(collections);
   }
   const CollectionInfo* FindCollection(int64_t id) const;
+  // The catalogue's items with their pictures, for the item-asset tool; not part of the saved
+  // state either.
+  void SetToolItems(std::map<int32_t, model::JsonItem> items) { tool_items_ = std::move(items); }
+  const model::JsonItem* FindToolItem(int64_t id) const {
+    auto it = tool_items_.find(static_cast<int32_t>(id));
+    return id > INT32_MAX || it == tool_items_.end() ? nullptr : &it->second;
+  }
   // A deterministic draw in [0, bound) from the seed and the number of draws so far.
   uint64_t Draw(uint64_t bound);
 
@@ -297,6 +305,7 @@ class World {
 
   std::vector<int64_t> seeded_neighbours_;
   std::vector<CollectionInfo> collections_;
+  std::map<int32_t, model::JsonItem> tool_items_;
 
   mutable std::mutex mutex_;
   WorldState state_;

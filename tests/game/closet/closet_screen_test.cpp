@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
+#include "engine/input/collider.h"
 #include "engine/input/input_events.h"
 #include "engine/input/screen.h"
 #include "engine/io/file_util.h"
@@ -27,6 +30,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/avatar/avatar_draggable_asset.h"
 #include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
@@ -40,6 +44,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/pictures/colours/sprite_helper.h"
+#include "game/shell/pictures/remote_image.h"
 #include "platform/share/share_sheet.h"
 #include "platform/social/social_network_sdk.h"
 #include "platform/web_page/host_page.h"
@@ -676,6 +681,27 @@ TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
   closet->Close();
 }
 
+// A number as the tool's labels write it: the shortest text that reads back as the same float.
+std::string Decimal(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+// Where a point of the avatar's world shows on screen, inside the closet's avatar picture.
+engine::Vector2 OnAvatarView(ClosetController& closet, engine::Vector3 world) {
+  engine::Canvas::ForceUpdateCanvases();
+  AvatarCameraZoom* view = closet.avatarCameraZoom;
+  engine::Rect drawn = DrawnRect(closet.avatarView->rect_transform()->WorldRect(),
+                                 view->picture_size.x, view->picture_size.y);
+  engine::Vector3 camera = closet.avatarCamera->game_object().transform().position();
+  float half_height = closet.avatarCamera->orthographic_size();
+  float half_width = half_height * view->picture_size.x / view->picture_size.y;
+  float u = ((world.x - camera.x) / half_width + 1) / 2;
+  float v = ((world.y - camera.y) / half_height + 1) / 2;
+  return {drawn.x + u * drawn.width, drawn.y + v * drawn.height};
+}
+
 TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   auto* manager = shell::GameManager::Instance();
@@ -704,15 +730,46 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   int32_t dress = manager->CatalogueController()->GetIdsByCategory(506).front();
   auto record = manager->CatalogueController()->GetItem(dress);
   int32_t price = record->CostInCoins;
+  std::vector<int32_t> pieces;
+  for (const auto& asset : *record->Assets())
+    if (asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP)
+      pieces.push_back(asset->Id);
+  ASSERT_FALSE(pieces.empty());
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputField"));
   TypeAndEnter(player_, std::to_string(dress));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputButton"));
-  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(dress * 10 + 2);
+  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(pieces[0]);
   ASSERT_TRUE(player_.StepUntilShown(row, 300));
-  EXPECT_EQ(closet_assets()->ap_assets().size(), 1u) << "only the pieces drawn on the avatar";
+  std::vector<int32_t> listed;
+  for (const auto& asset : closet_assets()->ap_assets()) listed.push_back(asset->Id);
+  EXPECT_EQ(listed, pieces) << "the pieces drawn on the avatar, in the item's order";
   EXPECT_EQ(manager->CatalogueController()->GetItem(dress), record) << "the record is kept";
   EXPECT_EQ(record->CostInCoins, price);
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0");
+  std::shared_ptr<model::ItemAsset> piece = closet_assets()->ap_assets().front();
+  const float stored_x = piece->OffsetX, stored_y = piece->OffsetY;
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(stored_x));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: " + Decimal(stored_y));
+  // The row shows the piece's own picture, the one the content server keeps for it.
+  std::string picture_path =
+      "/qlm/items/1.0/" + std::to_string(dress) + "/l/" + std::to_string(pieces[0]) + ".png";
+  auto picture = engine::ReadFileToString(
+      std::filesystem::path(std::string(QUILLORA_BINARY_DIR) + "/content" + picture_path));
+  ASSERT_TRUE(picture) << picture_path;
+  int picture_w = 0, picture_h = 0;
+  ASSERT_TRUE(engine::ReadImageSize(
+      std::span(reinterpret_cast<const uint8_t*>(picture->data()), picture->size()), &picture_w,
+      &picture_h));
+  engine::GameObject* preview_object = player_.Find(row + "/ItemPreview");
+  ASSERT_NE(preview_object, nullptr);
+  auto* preview = preview_object->GetComponent<engine::Image>();
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return preview->enabled() && preview->sprite() && preview->sprite()->texture(); }, 300,
+      "the piece's picture"));
+  EXPECT_EQ(preview_object->GetComponent<shell::RemoteImage>()->url(),
+            net::UrlManager::Instance().BuildCdnUrl(picture_path));
+  EXPECT_EQ(preview->sprite()->texture()->width(), picture_w);
+  EXPECT_EQ(preview->sprite()->texture()->height(), picture_h);
+  player_.Step(4);
   player_.Screenshot("closet_offset_tool");
 
   ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
@@ -720,20 +777,46 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   EXPECT_TRUE(player_.IsShown(row + "/SaveButton"));
   EXPECT_TRUE(player_.IsShown(row + "/ResetButton"));
   EXPECT_FALSE(player_.IsShown(row + "/AdjustButton"));
-  // The avatar reports a drag of this piece (the pieces move through the avatar's own event).
-  ClosetController::Instance()->dressingController->OnItemDragged(dress, dress * 10 + 2, 0.12f,
-                                                                  0.3f);
-  player_.Step(1);
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0(0.12)");
-  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: 0(0.3)");
+  // The piece is dragged on the avatar's picture, right and down; the avatar itself stays.
+  ClosetController* closet = ClosetController::Instance();
+  auto parts = closet->dressingController->game_object()
+                   .GetComponentsInChildren<avatar::AvatarDraggableAsset>();
+  ASSERT_EQ(parts.size(), 1u) << "only the adjusted piece is draggable";
+  engine::Transform& part = parts[0]->game_object().transform();
+  auto* box = parts[0]->game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  engine::Vector3 centre = part.TransformPoint({box->offset().x, box->offset().y, 0});
+  engine::Vector2 from = OnAvatarView(*closet, centre);
+  engine::Vector3 part_before = part.local_position();
+  engine::Transform& body = closet->dressingController->game_object().transform();
+  engine::Vector3 body_before = body.local_position();
+  player_.DragBetween(from, from + engine::Vector2{24, -18});
+  player_.Step(2);
+  engine::Vector3 dropped = part.local_position();
+  EXPECT_GT(dropped.x, part_before.x);
+  EXPECT_LT(dropped.y, part_before.y);
+  EXPECT_EQ(dropped.z, 0);
+  EXPECT_FLOAT_EQ(dropped.x, std::nearbyint(dropped.x * 100) / 100) << "snapped to hundredths";
+  EXPECT_FLOAT_EQ(dropped.y, std::nearbyint(dropped.y * 100) / 100) << "snapped to hundredths";
+  EXPECT_EQ(body.local_position().y, body_before.y) << "the avatar does not move meanwhile";
+  const float dragged_x = dropped.x, dragged_y = -dropped.y;
+  EXPECT_GT(dragged_y, stored_y) << "dragged down: a larger y offset";
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"),
+            "x: " + Decimal(stored_x) + "(" + Decimal(dragged_x) + ")");
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"),
+            "y: " + Decimal(stored_y) + "(" + Decimal(dragged_y) + ")");
+  player_.Screenshot("closet_offset_tool_dragged");
   ASSERT_TRUE(player_.Tap(row + "/SaveButton"));
   ASSERT_TRUE(player_.StepUntil([&] { return player_.TextAt(row + "/Status") == "Saved"; }, 300,
                                 "the saved offsets"));
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0.12");
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(dragged_x));
+  EXPECT_TRUE(closet->dressingController->game_object()
+                  .GetComponentsInChildren<avatar::AvatarDraggableAsset>()
+                  .empty())
+      << "a saved piece is fixed again";
   server_.WithWorld([&](server::World& world) {
-    EXPECT_EQ(
-        world.state().tool_offsets[std::to_string(dress) + "/" + std::to_string(dress * 10 + 2)],
-        (std::vector<float>{0.12f, 0.3f}));
+    EXPECT_EQ(world.state().tool_offsets[std::to_string(dress) + "/" + std::to_string(pieces[0])],
+              (std::vector<float>{dragged_x, dragged_y}));
     return 0;
   });
   for (const auto& entry : log.entries())
