@@ -31,6 +31,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/avatar_draggable_asset.h"
+#include "game/avatar/avatar_parts.h"
 #include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
@@ -822,6 +823,37 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   for (const auto& entry : log.entries())
     EXPECT_EQ(entry.message.find("t00l42"), std::string::npos) << entry.message;
   player_.Screenshot("closet_offset_tool_saved");
+
+  // A reset after another drag puts the piece back where it was saved.
+  ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
+  player_.Step(2);
+  // Adjusting again gives the piece a new tap area.
+  box = part.game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  from = OnAvatarView(*closet, part.TransformPoint({box->offset().x, box->offset().y, 0}));
+  player_.DragBetween(from, from + engine::Vector2{-30, 30});
+  player_.Step(2);
+  EXPECT_NE(part.local_position().x, dropped.x);
+  EXPECT_NE(player_.TextAt(row + "/OffsetX").find('('), std::string::npos);
+  ASSERT_TRUE(player_.Tap(row + "/ResetButton"));
+  // The item is put on again, so the piece is drawn anew at the stored place.
+  const std::string piece_name = "item-" + std::to_string(dress) + "-assetPieceId-" +
+                                 std::to_string(static_cast<int32_t>(piece->PieceId));
+  auto drawn_at_saved_place = [&] {
+    for (auto* drawn :
+         closet->dressingController->game_object().GetComponentsInChildren<avatar::AvatarAsset>()) {
+      engine::Vector3 at = drawn->game_object().transform().local_position();
+      if (drawn->game_object().name() == piece_name && std::fabs(at.x - dragged_x) < 1e-4f &&
+          std::fabs(at.y + dragged_y) < 1e-4f)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(player_.StepUntil(drawn_at_saved_place, 300, "the piece back at its saved place"));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(dragged_x));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: " + Decimal(dragged_y));
+  EXPECT_TRUE(player_.IsShown(row + "/AdjustButton"));
+  EXPECT_FALSE(player_.IsShown(row + "/SaveButton"));
 
   // A save the server refuses says so and leaves the row adjustable.
   server_.Stop();
