@@ -898,8 +898,23 @@ TEST_F(DressingRoomSceneTest, TheClosetOpensOnTheFixedPlayerAndTheDebugSceneLoad
   EXPECT_FALSE(manager->CatalogueController()->GetIdsByCategory(506).empty());
   player_.Step(8);
   player_.Screenshot("dressing_room_scene");
-  closet->dressingController->OnItemDragged(60149, 7, 0.5f, 0.25f);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "moving item: 60149"));
+  // The room follows a piece dragged on the avatar's picture (the second hair is the one drawn).
+  auto worn = manager->CatalogueController()->GetItem(60150);
+  std::shared_ptr<model::ItemAsset> piece;
+  for (const auto& asset : *worn->Assets())
+    if (!piece && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP) piece = asset;
+  ASSERT_NE(piece, nullptr);
+  closet->dressingController->MakeDraggable(*worn, *piece);
+  auto parts = closet->dressingController->game_object()
+                   .GetComponentsInChildren<avatar::AvatarDraggableAsset>();
+  ASSERT_FALSE(parts.empty()) << "the worn piece is drawn";
+  auto* box = parts[0]->game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  engine::Vector2 from = OnAvatarView(*closet, parts[0]->game_object().transform().TransformPoint(
+                                                   {box->offset().x, box->offset().y, 0}));
+  player_.DragBetween(from, from + engine::Vector2{10, 10});
+  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "moving item: 60150"));
+  closet->dressingController->MakeNonDraggable(*worn, *piece);
 
   // The debug scene's fixed path is not served here: the catalogue in use stays.
   closet->Close();
