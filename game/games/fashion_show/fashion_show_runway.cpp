@@ -321,7 +321,11 @@ void MovementController::Update() {
   const std::vector<engine::Touch>& touches = events->frame_touches();
   if (!touches.empty()) {
     mouse_held_ = false;
-    if (touches.size() != 1) return;
+    if (touches.size() != 1) {
+      // A finger left over from several starts no pan from where it once was.
+      panning_ = false;
+      return;
+    }
     const engine::Touch& touch = touches.front();
     if (touch.phase == engine::TouchPhase::kBegan) {
       panning_ = starts_pan(touch.finger_id);
