@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/gfx/camera.h"
+#include "engine/input/scripted_pointer.h"
 #include "game/avatar/dressing_controller.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
 #include "game/shell/windows/multiple_item_shopper_popup.h"
@@ -140,6 +141,17 @@ TEST_F(RunwayModelsScreenTest, ADragOverTheRunwayPansTheCameraWithinItsBounds) {
   EXPECT_FLOAT_EQ(camera.local_position().x, before);
   EXPECT_FALSE(player_.IsShown("RunwayCanvas/BlockRaycast")) << "nor a click";
   player_.Screenshot("runway_panned_to_the_end");
+
+  // A finger pans as the mouse does; two fingers (a pinch) pan nothing.
+  engine::ScriptedPointer finger(engine_);
+  finger.UseTouch(0).Drag({300, y}, {500, y}, 16);
+  ASSERT_TRUE(player_.StepUntil([&] { return finger.done(); }, 60, "the finger's drag"));
+  player_.Step(2);
+  EXPECT_NEAR(camera.local_position().x, before + 60, 0.5f);
+  finger.Pinch({640, y}, 100, 500, 16);
+  ASSERT_TRUE(player_.StepUntil([&] { return finger.done(); }, 60, "the pinch"));
+  player_.Step(2);
+  EXPECT_NEAR(camera.local_position().x, before + 60, 0.5f);
 }
 
 }  // namespace
