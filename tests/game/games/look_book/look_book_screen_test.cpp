@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
 #include "game/games/look_book/look_book_controller.h"
 #include "game/net/net.h"
-#include "game/shell/platform/facebook_manager.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shell/windows/quillora_popup_window.h"
 #include "game/social/selectors/single_friend_selector.h"
@@ -151,15 +149,7 @@ TEST_F(LookBookScreenTest, PageAFriendsBookAndBuyALooksItem) {
 class DressAFriendScreenTest : public LookBookScreenTest {
  protected:
   static constexpr int64_t kPlayer = 100000000900LL;
-  void SetUp() override {
-    shell::FacebookManager::DropFriendsCache();
-    LookBookScreenTest::SetUp();
-    // The stand-in's world is made when it starts; the log-in runs on the first frames.
-    platform::LocalSocialNetworkConfig& sdk = sdk_.config();
-    sdk.logged_in = true;
-    sdk.access_token = server_.IssueSocialToken(kPlayer);
-    sdk.user_id = std::to_string(kPlayer);
-  }
+  DressAFriendScreenTest() { social_player_ = kPlayer; }
   std::vector<int64_t> Offered() {
     std::vector<int64_t> ids;
     auto* popup = static_cast<social::SingleFriendsSelectorQuilloraPopup*>(
@@ -193,13 +183,6 @@ TEST_F(DressAFriendScreenTest, DressAFriendThroughTheSelectorAndTheCloset) {
   ASSERT_TRUE(ReachHome());
   ASSERT_EQ(net::Auth::UserId(), kPlayer);
   const std::vector<int32_t> own_before = OwnOutfit();
-  ASSERT_TRUE(player_.StepUntil(
-      [&] {
-        engine::GameObject* fader = player_.Find("Fader");
-        auto* group = fader ? fader->GetComponent<engine::CanvasGroup>() : nullptr;
-        return !group || (group->alpha() == 0 && !group->blocks_raycasts());
-      },
-      300, "Home uncovered"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/MenuButton"));
   player_.Step(12);
   ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/LookBookButton"));
