@@ -7,6 +7,8 @@
 #include "game/closet/closet_controller.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
+#include "game/shell/windows/popups_window_manager.h"
+#include "game/social/selectors/multi_friend_selector.h"
 #include "server/lib/routes.h"
 #include "tests/game/games/stand_in_screen.h"
 
@@ -344,6 +346,81 @@ TEST_F(FashionShowScreenTest, JoiningNeedsTwentyEnergy) {
     }
     EXPECT_EQ(ServerCounters().energy, c.energy) << "the server takes nothing before the entry";
   }
+}
+
+// A player of the social network on their own running show: the share link goes to the social
+// SDK, and the invitation picks friends (without those already invited) for the SDK's app
+// request, whose confirmed recipients the server records.
+class OwnShowOfASocialPlayerTest : public FashionShowScreenTest {
+ protected:
+  static constexpr int64_t kPlayer = 100000000900LL;
+  static constexpr int64_t kInvited = 100000000001LL;  // a seeded neighbour
+  OwnShowOfASocialPlayerTest() { social_player_ = kPlayer; }
+  std::vector<std::string> Invitees(int32_t id) {
+    return server_.WithWorld(
+        [id](server::World& world) { return world.state().show_invites[std::to_string(id)]; });
+  }
+};
+
+TEST_F(OwnShowOfASocialPlayerTest, ShareTheLinkAndInviteFriendsToVote) {
+  ASSERT_TRUE(ReachHome());
+  ASSERT_EQ(net::Auth::UserId(), kPlayer);
+  const int32_t id = ShowWithThePlayer(2);
+  RunShow(id, 600);
+  server_.WithWorld([id](server::World& world) {
+    world.state().show_invites[std::to_string(id)] = {std::to_string(kInvited)};
+    return 0;
+  });
+  Manager().SetFashionShow(ServerShow(id));
+  ASSERT_TRUE(OpenJoinPage());
+  ASSERT_TRUE(player_.Tap(LobbyPath("StartPage/OpenShowButton")));
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return OnScene("FashionShow") && player_.IsShown("RunwayCanvas/Models/Model 7"); }, 900,
+      "the runway of the player's show"));
+  player_.Step(70);
+  const std::string own = "RunwayCanvas/Models/Model 7/ActionButtons/";
+
+  ASSERT_TRUE(player_.Tap(own + "ShareButton"));
+  player_.Step(2);
+  ASSERT_EQ(sdk_.shared_links().size(), 1u);
+  EXPECT_EQ(sdk_.shared_links()[0],
+            Manager().Game()->facebookAppUrl + "/?qlrefcat=fashionshowjoin&showId=" +
+                std::to_string(id) + "&referrer=" + std::to_string(kPlayer) + "&fbrefcat=publish");
+
+  ASSERT_TRUE(player_.Tap(own + "InviteButton"));
+  const std::string selector = "PopupsCanvas/MultiFriendSelector/Frame/";
+  const std::string first = selector + "Content/List/Content/Cell 0 to 2/Friend 0/ActionButton";
+  ASSERT_TRUE(player_.StepUntilShown(first, 600));
+  player_.Step(20);
+  EXPECT_EQ(player_.TextAt(selector + "Title"), "Ask your friends to vote");
+  auto* multi = static_cast<social::MultiFriendSelectorQuilloraPopup*>(
+      shell::PopupsWindowManager::Instance()->multiFriendSelectorQuilloraPopup.window.get());
+  ASSERT_FALSE(multi->unfiltered().empty());
+  for (const auto& record : multi->unfiltered())
+    EXPECT_NE(record->Id, std::to_string(kInvited)) << "already invited";
+  const std::string picked = multi->unfiltered()[0]->Id;
+  ASSERT_TRUE(player_.Tap(first));
+  player_.Screenshot("runway_invite_selector");
+  ASSERT_TRUE(player_.Tap(selector + "Content/SendButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return Invitees(id).size() == 2; }, 300,
+                                "the invitee on the server"));
+  EXPECT_EQ(Invitees(id).back(), picked);
+  ASSERT_EQ(sdk_.app_requests().size(), 1u);
+  const platform::SocialAppRequest& asked = sdk_.app_requests()[0];
+  EXPECT_EQ(asked.message, "Vote on my Fashion Show and we both get 50 energy! Yay!");
+  EXPECT_EQ(asked.title, "Vote for me!");
+  EXPECT_EQ(asked.to, std::vector<std::string>{picked});
+  EXPECT_FALSE(asked.filters.has_value());
+  EXPECT_TRUE(asked.exclude_ids.empty());
+  EXPECT_EQ(asked.max_recipients, 0);
+  EXPECT_EQ(asked.data, R"({"qlrefcat":"fashionShow","showId":")" + std::to_string(id) +
+                            R"(","currentShowId":")" + std::to_string(id) + R"(","referrer":")" +
+                            std::to_string(kPlayer) + R"("})");
+  player_.Step(10);
+  EXPECT_TRUE(player_.IsShown(first)) << "the selector stays open for more";
+  for (const auto& record : multi->unfiltered())
+    EXPECT_NE(record->Id, picked) << "the invited friend leaves the list";
+  player_.Screenshot("runway_invited");
 }
 
 }  // namespace
