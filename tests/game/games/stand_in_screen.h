@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -53,10 +54,16 @@ class StandInScreenTest : public tests::ClientScreenTest {
     int32_t experience = 0;
     int32_t credit = 0;
     int64_t coins = 0;
+    int32_t spins = 0;
+    int32_t tokens = 0;
     bool operator==(const Counters&) const = default;
+    friend void PrintTo(const Counters& c, std::ostream* out) {
+      *out << "energy " << c.energy << ", experience " << c.experience << ", credit " << c.credit
+           << ", coins " << c.coins << ", spins " << c.spins << ", tokens " << c.tokens;
+    }
   };
   static Counters Of(const model::Stats& stats) {
-    return {stats.Energy, stats.Experience, stats.Credit, stats.Coins};
+    return {stats.Energy, stats.Experience, stats.Credit, stats.Coins, stats.Spins, stats.Tokens};
   }
   Counters ServerCounters() {
     int64_t id = net::Auth::UserId();

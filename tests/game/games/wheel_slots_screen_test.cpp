@@ -22,7 +22,7 @@
 #include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
 #include "server/lib/server.h"
-#include "tests/support/client_screen_test.h"
+#include "tests/game/games/stand_in_screen.h"
 
 namespace game::games {
 namespace {
@@ -30,46 +30,19 @@ namespace {
 constexpr char kDialog[] = "ModalWindowCanvas/Dialog/Frame/";
 constexpr char kSlots[] = "SlotMachineCanvas/SlotMachine/Machine/";
 
-struct Counters {
-  int32_t credit = 0, spins = 0, tokens = 0;
-  int64_t coins = 0;
-  bool operator==(const Counters&) const = default;
-};
-
-void PrintTo(const Counters& c, std::ostream* out) {
-  *out << "credit " << c.credit << ", coins " << c.coins << ", spins " << c.spins << ", tokens "
-       << c.tokens;
-}
-
-class WheelAndSlotsScreenTest : public tests::ClientScreenTest {
+class WheelAndSlotsScreenTest : public testing::StandInScreenTest {
  protected:
   shell::GameManager* manager() { return shell::GameManager::Instance(); }
   bool OnScene(std::string_view name, std::string_view control) {
     return ClientScreenTest::OnScene(name) && player_.IsShown(control);
   }
-  Counters ServerCounters() {
-    int64_t id = net::Auth::UserId();
-    return server_.WithWorld([id](server::World& world) {
-      const auto& stats = *world.FindUser(id)->Stats;
-      return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
-    });
-  }
-  Counters ScreenCounters() {
-    const auto& stats = *manager()->User()->Stats;
-    return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
-  }
+  Counters ScreenCounters() { return ClientCounters(); }
   void SetServerCounter(int32_t model::Stats::*counter, int32_t value) {
     int64_t id = net::Auth::UserId();
     server_.WithWorld([id, counter, value](server::World& world) {
       (*world.FindUser(id)->Stats).*counter = value;
       return 0;
     });
-  }
-  // No scene fade over the screen.
-  bool Uncovered() {
-    engine::GameObject* fader = player_.Find("Fader");
-    auto* group = fader ? fader->GetComponent<engine::CanvasGroup>() : nullptr;
-    return !group || (group->alpha() == 0 && !group->blocks_raycasts());
   }
   // The "not enough" dialog's "Enter Shop" opens the shop on that currency's page.
   void EnterShop(std::string_view title, shop::InAppPurchaseModalWindowTab tab,
@@ -210,7 +183,7 @@ TEST_F(WheelAndSlotsScreenTest, PullTheSlotMachineThenTheShop) {
 // the server's; closing gives the mall its list, its buttons and its purchases back, and the
 // mall's button opens the panel again.
 TEST_F(WheelAndSlotsScreenTest, PullTheSlotMachineInsideItsMall) {
-  ASSERT_TRUE(player_.StepUntil([&] { return OnHome() && Uncovered(); }, 3000, "Home"));
+  ASSERT_TRUE(ReachHome());
   int64_t mall = manager()->Game()->slotMachineMallId;
   auto machine = server_.WithWorld(
       [mall](server::World& world) { return world.FindStore(mall, 1)->store->SlotMachine; });
