@@ -212,6 +212,9 @@ class Planner {
       int count = std::max(1, options_.items_per_category);
       if (rule.category == 601) count += 2;  // the hair salon lists several hairstyles
       for (int i = 0; i < count; ++i) AddItem(rule, next_item_id_++, i);
+    }
+    // Last, so every other item keeps its ids.
+    for (const CategoryRule& rule : CategoryRules()) {
       if (rule.category == 101) AddTutorialShelf(rule);
     }
     AddCollections();

@@ -311,12 +311,16 @@ TEST_F(ContentServingTest, ANewPlayerWithTheTutorialAheadFindsWhatItsStepsNeed) 
         with_room += int32_t(slots->size()) < world.FindItem(*item)->max_goods ? 1 : 0;
       }
       EXPECT_GT(shelves, 0u);
-      if (!skip) EXPECT_EQ(with_room, shelves);
+      if (!skip) {
+        EXPECT_EQ(with_room, shelves);
+      }
       size_t new_goods = 0;
       for (const auto& [good, count] : *user.Stockroom->Inventory) {
         new_goods += floor.Merchandise->contains(std::to_string(good)) ? 0 : 1;
       }
-      if (!skip) EXPECT_GE(new_goods, 1u);
+      if (!skip) {
+        EXPECT_GE(new_goods, 1u);
+      }
       const ItemInfo* tutorial_shelf = world.FindItem(34);
       ASSERT_NE(tutorial_shelf, nullptr);
       EXPECT_EQ(tutorial_shelf->kind, ItemInfo::Kind::kFurniture);
