@@ -170,10 +170,10 @@ void RowCellView::OnInfo() {
 }
 
 bool RowCellView::PictureShown(int32_t item_id) const {
-  if (!itemPreview || itemPreview->item_id() != item_id) return false;
+  if (!itemPreview) return false;
   const engine::Image* picture = itemPreview->itemImage.get();
   if (preview_binder) return picture && picture->sprite();
-  return picture && picture->sprite() && picture->enabled();
+  return itemPreview->item_id() == item_id && picture && picture->sprite() && picture->enabled();
 }
 
 engine::Routine RowCellView::OpenPreviewWhenShown(std::shared_ptr<ItemCell> cell) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite_atlas.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/recycling_list.h"
@@ -115,6 +117,23 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
     EXPECT_NE(view->GetComponent<engine::Image>()->color(), wigs_fill->color())
         << view->name() << " still looks selected";
   }
+  // Every category a menu lists has its icon in the atlas, plain and selected; the cells show
+  // the look of their own selection.
+  auto atlas = engine::Resources::Load<engine::SpriteAtlas>("Sprites/Icons/SubCategories");
+  ASSERT_NE(atlas, nullptr);
+  for (MenuType menu : {MenuType::Clothes, MenuType::Jewelry, MenuType::Character, MenuType::Makeup,
+                        MenuType::Puppy, MenuType::Kitty}) {
+    for (int32_t category : CategoriesOf(menu)) {
+      std::string name(CategoriesScrollerCellView::GetCategorySpriteName(category));
+      EXPECT_NE(atlas->GetSprite(name), nullptr) << name;
+      EXPECT_NE(atlas->GetSprite(name + "Selected"), nullptr) << name;
+    }
+  }
+  auto icon = [&](const std::string& cell) {
+    return player_.Find(cell + "/Preview")->GetComponent<engine::Image>()->sprite();
+  };
+  EXPECT_EQ(icon(wigs), atlas->GetSprite("WigsSelected"));
+  EXPECT_EQ(icon(strip + "/Content/CategoryCell 514"), atlas->GetSprite("Intimates"));
   player_.Screenshot("closet_strip_scrolled");
 
   // The eye shadows for sale: seven versions, five on screen; the last one, tapped in a reused

@@ -9,11 +9,15 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/gfx/sprite.h"
+#include "engine/gfx/texture.h"
 #include "engine/input/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/recycling_list.h"
+#include "engine/ui/selectable.h"
 #include "game/closet/closet_category_scroller.h"
 #include "game/closet/closet_color_lists.h"
 #include "game/closet/closet_item_cell.h"
@@ -213,6 +217,39 @@ TEST_F(ClosetListsTest, ItemsWithoutAnAssetListShowAsEmptyPlaces) {
   Tick();
   EXPECT_TRUE(items->CellOf(6)->transform().Find("Container")->game_object().active_self());
   EXPECT_FALSE(items->CellOf(7)->transform().Find("Container")->game_object().active_self());
+}
+
+TEST_F(ClosetListsTest, AnInfoTapWaitingForItsPictureIsDroppedWhenTheRowShowsAnotherItem) {
+  ClosetItemsScroller* items = BuildClosetItemsScroller(Panel("Items", {460, 600}));
+  auto picture = engine::Sprite::Create(engine::Texture2D::Create(4, 4));
+  bool arrived = false;  // the pictures come when the test says so
+  items->preview_binder = [&](engine::Image& image, const ItemCell&) {
+    image.SetSprite(arrived ? picture : nullptr);
+  };
+  items->Data = {std::make_shared<ItemCell>(MakeItem(1))};
+  items->Reload();
+  Tick();
+  auto info = [&] {
+    return items->list->GetCellView(0)
+        ->transform()
+        .Find("Container/InfoButton")
+        ->game_object()
+        .GetComponent<engine::Button>();
+  };
+  engine::LogCapture log;
+  info()->Press();
+  Tick();
+  EXPECT_FALSE(log.Contains("can't open popup")) << "nothing before the picture";
+  // The same view shows another item, whose picture is there at once.
+  arrived = true;
+  items->Data[0] = std::make_shared<ItemCell>(MakeItem(2));
+  items->list->RefreshVisible();
+  Tick();
+  Tick();
+  EXPECT_FALSE(log.Contains("item 1")) << "the earlier item's tap went on";
+  info()->Press();
+  Tick();
+  EXPECT_TRUE(log.Contains("can't open popup for item 2 on this scene"));
 }
 
 TEST_F(ClosetListsTest, CategoryStripSelectsOneAndJumpsToIt) {
