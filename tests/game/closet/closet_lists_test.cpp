@@ -22,6 +22,7 @@
 #include "game/closet/closet_color_lists.h"
 #include "game/closet/closet_item_cell.h"
 #include "game/closet/closet_items_scroller.h"
+#include "game/shell/pictures/item_preview.h"
 
 namespace game::closet {
 namespace {
@@ -250,6 +251,29 @@ TEST_F(ClosetListsTest, AnInfoTapWaitingForItsPictureIsDroppedWhenTheRowShowsAno
   info()->Press();
   Tick();
   EXPECT_TRUE(log.Contains("can't open popup for item 2 on this scene"));
+}
+
+TEST_F(ClosetListsTest, ALatePictureOfTheEarlierItemStaysOffARecycledRow) {
+  ClosetItemsScroller* items = BuildClosetItemsScroller(Panel("Items", {460, 600}));
+  auto pictured = MakeItem(1);
+  auto asset = std::make_shared<model::ItemAsset>();
+  asset->Id = 501;
+  pictured->Assets()->push_back(asset);
+  items->Data = {std::make_shared<ItemCell>(pictured)};
+  items->Reload();
+  Tick();
+  engine::GameObject* view = items->list->GetCellView(0);
+  auto* picture =
+      view->transform().Find("Container/Preview")->game_object().GetComponent<engine::Image>();
+  // The view shows an item without a picture before the first one's answer comes.
+  items->Data[0] = std::make_shared<ItemCell>(MakeItem(2));
+  items->list->RefreshVisible();
+  Tick();
+  ASSERT_EQ(items->list->GetCellView(0), view);
+  auto late = engine::Sprite::Create(engine::Texture2D::Create(4, 4));
+  shell::ItemPreview::OnSpriteDownloaded.Raise(nullptr, {"501", late});
+  EXPECT_NE(picture->sprite(), late);
+  EXPECT_FALSE(picture->enabled());
 }
 
 TEST_F(ClosetListsTest, CategoryStripSelectsOneAndJumpsToIt) {
