@@ -136,6 +136,8 @@ void RowCellView::ApplyDefaultColors() {
   if (shadowImage) {
     shadowImage->SetSprite(look.highlighted ? panelShadowHighlighted : panelShadow);
     shadowImage->SetColor(look.shadow);
+    // Without offsets it lies wholly under the card: not drawn at all.
+    shadowImage->SetEnabled(look.highlighted);
   }
   if (shadowRectTransform) {
     shadowRectTransform->SetOffsetMax(look.offset_max);
