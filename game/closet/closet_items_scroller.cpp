@@ -97,6 +97,7 @@ ClosetItemsScroller* BuildClosetItemsScroller(engine::Transform* parent) {
     if (!row) return;
     row->preview_binder = scroller->preview_binder;
     if (index < 0 || static_cast<size_t>(index) >= scroller->Data.size()) {
+      view.SetName("ItemCell");
       row->SetData(nullptr, nullptr, nullptr);
       return;
     }
