@@ -343,5 +343,41 @@ TEST_F(ClosetListsTest, ARecycledColourRowShowsItsNewChoice) {
   EXPECT_EQ(versions->FindIndexForVersion(13), -1);
 }
 
+TEST_F(ClosetListsTest, ARecycledOwnedColourShowsItsOwnAmountAndApplyButton) {
+  ColorsScroller* owned = BuildColorsScroller(Panel("Colors", {460, 110}));
+  std::vector<model::ColorPicker> choices(20);
+  for (int i = 0; i < 20; ++i) {
+    choices[i].Version = i + 2;
+    choices[i].Name = "Shade " + std::to_string(i + 2);
+    choices[i].Category = 1607;
+    choices[i].Amount = i + 1;
+  }
+  choices[0].SetSelected(true);
+  owned->Data = &choices;
+  owned->Reload();
+  Tick();
+  EXPECT_EQ(owned->list->row_count(), 10) << "two to a row";
+  engine::GameObject* first_view = owned->CellOf(2);
+  ASSERT_NE(first_view, nullptr);
+  auto shown = [](engine::GameObject* view, const char* part) {
+    return view->transform().Find(std::string("Container/") + part)->game_object().active_self();
+  };
+  EXPECT_TRUE(shown(first_view, "ApplyButton"));
+  owned->list->JumpToRow(9);
+  Tick();
+  ASSERT_EQ(owned->CellOf(2), nullptr);
+  const std::string name = first_view->name();
+  ASSERT_EQ(name.rfind("ColorCell ", 0), 0u);
+  int32_t version = std::stoi(name.substr(10));
+  ASSERT_GE(version, 16) << "the first row's view is used again";
+  auto* amount =
+      first_view->transform().Find("Container/Amount")->game_object().GetComponent<engine::Text>();
+  EXPECT_EQ(amount->text(), "x" + std::to_string(version - 1));
+  EXPECT_FALSE(shown(first_view, "ApplyButton"))
+      << "the apply button belonged to the earlier colour";
+  choices[static_cast<size_t>(version - 2)].SetSelected(true);
+  EXPECT_TRUE(shown(first_view, "ApplyButton"));
+}
+
 }  // namespace
 }  // namespace game::closet
