@@ -139,10 +139,10 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   player_.Screenshot("closet_clothes");
 
   // Another category and back: the dress is listed under dresses.
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 504"));
   player_.Step(2);
   EXPECT_EQ(closet->selected_category(), 504);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 506"));
   player_.Step(2);
   std::string dress_cell = "ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(dress);
   ASSERT_TRUE(player_.IsShown(dress_cell)) << "the owned dress is listed";
@@ -201,7 +201,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   player_.Screenshot("closet_free_skin_saved");
 
   // A hair from the character menu, and a priced colour of it bought.
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 601"));
   player_.Step(2);
   ASSERT_FALSE(closet->items_shown().empty()) << "free hair is offered";
   int32_t hair = 0;
@@ -222,13 +222,16 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_NE(priced, nullptr) << "the hair has a priced colour";
   int32_t version = priced->Version;
   int32_t credits = manager->User()->Stats->Credit;
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + std::to_string(version)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " +
+                          std::to_string(version)));
   player_.Step(2);
   EXPECT_FALSE(closet->action_usable()) << "an unbought colour greys the action button";
-  ASSERT_TRUE(player_.IsShown("ClosetCanvas/BuyButton"));
+  const std::string hair_buy = "ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " +
+                               std::to_string(version) + "/Container/BuyButton";
+  ASSERT_TRUE(player_.IsShown(hair_buy));
   player_.Screenshot("closet_hair_colours");
   EXPECT_FALSE(closet->actionButton->interactable()) << "the grey button does not react";
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  ASSERT_TRUE(player_.Tap(hair_buy));
   auto owns_colour = [&] {
     const auto* owned = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair));
     return owned && *owned &&
@@ -237,7 +240,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(player_.StepUntil(owns_colour, 600, "the bought colour in the player's record"));
   player_.Step(40);
   EXPECT_TRUE(closet->action_usable());
-  EXPECT_FALSE(player_.IsShown("ClosetCanvas/BuyButton"));
+  EXPECT_FALSE(player_.IsShown(hair_buy));
   EXPECT_LT(manager->User()->Stats->Credit, credits);
   std::vector<int32_t> with_hair = Shown();
   ASSERT_TRUE(std::binary_search(with_hair.begin(), with_hair.end(), hair));
@@ -395,7 +398,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
   TypeAndEnter(player_, "no such dress anywhere");
   EXPECT_TRUE(closet->items_shown().empty());
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 504"));
   player_.Step(2);
   EXPECT_EQ(closet->searchInputField->text(), "") << "a category change clears the search";
 
@@ -403,7 +406,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   auto width = [&] {
     return closet->itemsPanel->GetComponent<engine::RectTransform>()->size_delta().x;
   };
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 506"));
   player_.Step(2);
   ASSERT_TRUE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/Expand2Button"));
@@ -420,7 +423,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   player_.Step(2);
   EXPECT_FALSE(closet->menu_expanded());
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 601"));
   player_.Step(2);
   EXPECT_TRUE(player_.IsShown("ClosetCanvas/Items/Expand2Button")) << "hair widens too";
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
@@ -429,7 +432,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   // applied; applying it reaches the server and becomes the recorded state.
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/MakeupCategoryButton"));
   player_.Step(2);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 1606"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 1606"));
   player_.Step(2);
   EXPECT_TRUE(player_.IsShown("ClosetCanvas/Colors"));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items"));
@@ -444,9 +447,10 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   }
   ASSERT_NE(version, 0) << "a lipstick the player can pay for";
   std::string v = std::to_string(version);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + v));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " + v));
   player_.Step(2);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " + v +
+                          "/Container/BuyButton"));
   auto owned = [&] {
     for (const auto& choice : closet->owned_colors())
       if (choice.Version == version) return true;
@@ -455,19 +459,21 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   ASSERT_TRUE(player_.StepUntil(owned, 600, "the bought lipstick among the owned colours"));
   player_.Step(40);
   EXPECT_EQ(closet->dressingController->GetLipsVersion(), 1) << "the unapplied colour came off";
-  EXPECT_EQ(player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).rfind(" x1"),
-            player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).size() - 3);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ColorCell " + v));
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/Colors/List/Content/ColorCell " + v + "/Container/Amount"),
+            "x1");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/List/Content/ColorCell " + v));
   player_.Step(2);
   EXPECT_FALSE(closet->action_usable()) << "an owned colour tried but not applied";
   EXPECT_EQ(closet->dressingController->GetLipsVersion(), version);
-  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Colors/ApplyCell " + v));
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Colors/List/Content/ColorCell " + v +
+                              "/Container/ApplyButton"));
   player_.Screenshot("closet_makeup_owned");
   int applied_events = 0;
   auto token = manager->AfterAvatarMakeupApplied.Subscribe([&](int32_t category, int64_t applied) {
     if (category == 1606 && applied == version) ++applied_events;
   });
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ApplyCell " + v));
+  ASSERT_TRUE(
+      player_.Tap("ClosetCanvas/Colors/List/Content/ColorCell " + v + "/Container/ApplyButton"));
   auto server_lips = [&] {
     return server_.WithWorld([&](server::World& world) -> int64_t {
       const auto* entry = world.FindUser(user_id)->Avatar->Makeup->get("101");
