@@ -21,12 +21,14 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   ASSERT_NO_FATAL_FAILURE(LogInAgain("tutorial_done", me));
   EXPECT_FALSE(Stats().Tutorial());
   EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step1"));
+  ASSERT_NO_FATAL_FAILURE(EveryHomePanel());
   ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
   ASSERT_NO_FATAL_FAILURE(ShopPurchase());
   ASSERT_NO_FATAL_FAILURE(Club());
   ASSERT_NO_FATAL_FAILURE(RewardedAd());
   ASSERT_NO_FATAL_FAILURE(FashionShowLobby());
+  ASSERT_NO_FATAL_FAILURE(Settings());
   ASSERT_NO_FATAL_FAILURE(LogOutAndIn("end"));
 }
 
