@@ -15,13 +15,6 @@ namespace game::e2e {
 namespace tour {
 namespace {
 
-const std::string kCalendar = "HomeCanvas/Calendar/Frame/";
-const std::string kMalls = "MallsCanvas/MallsPanel/Frame/";
-const std::string kElevator = "HomeCanvas/Elevator/";
-const std::string kClearance = "PopupsCanvas/ClearancePopup/Frame/";
-const std::string kGifts = "GiftsCanvas/GiftsPanel/Frame/";
-const std::string kSelector = "PopupsCanvas/MultiFriendSelector/Frame/";
-const std::string kNeighbours = "NeighborsCanvas/NeighborsPanel/Frame/";
 // A player of the social network the stand-in has not met yet.
 constexpr int64_t kSocialPlayer = 100000000960;
 
@@ -49,13 +42,20 @@ bool OpenedAt(const tests::ScriptedPlayer& player, std::string frame, const std:
 }  // namespace
 
 void GameTourTest::EveryHomePanel() {
+  const std::string calendar = "HomeCanvas/Calendar/Frame/";
+  const std::string malls = "MallsCanvas/MallsPanel/Frame/";
+  const std::string elevator = "HomeCanvas/Elevator/";
+  const std::string clearance = "PopupsCanvas/ClearancePopup/Frame/";
+  const std::string gifts = "GiftsCanvas/GiftsPanel/Frame/";
+  const std::string selector = "PopupsCanvas/MultiFriendSelector/Frame/";
+  const std::string neighbours_panel = "NeighborsCanvas/NeighborsPanel/Frame/";
   ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before the panels"));
 
   // The calendar: today's five-day gift claimed.
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/CalendarButton"));
-  const std::string day = kCalendar + "Content/FiveDayRow/DayCell ";
+  const std::string day = calendar + "Content/FiveDayRow/DayCell ";
   ASSERT_TRUE(Reach(
-      "calendar", [&] { return OpenedAt(player_, kCalendar, day + "5"); }, 300));
+      "calendar", [&] { return OpenedAt(player_, calendar, day + "5"); }, 300));
   ASSERT_TRUE(World([](const model::User& u) { return u.FiveDayGiftsData->Claimed->empty(); }));
   const int32_t coins = Stats().Coins;
   ASSERT_TRUE(player_.Tap(day + "1"));
@@ -66,41 +66,40 @@ void GameTourTest::EveryHomePanel() {
   EXPECT_GT(Stats().Coins, coins);
   EXPECT_EQ(World([](const model::User& u) { return u.Stats->Coins; }), Stats().Coins);
   EXPECT_EQ(World([](const model::User& u) { return u.FiveDayGiftsData->Claimed->size(); }), 1u);
-  ASSERT_TRUE(player_.Tap(kCalendar + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(calendar + "CloseButton"));
   ASSERT_TRUE(Gone("calendar", "HomeCanvas/Calendar"));
 
   // The malls, on each tab.
   ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before the malls"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/MallsButton"));
   ASSERT_TRUE(Reach("malls_regular", [&] {
-    return OpenedAt(player_, kMalls, kMalls + "Content/List/Content/Cell 0 to 2/Mall 0/Container");
+    return OpenedAt(player_, malls, malls + "Content/List/Content/Cell 0 to 2/Mall 0/Container");
   }));
-  ASSERT_TRUE(player_.Tap(kMalls + "Content/TabVipButton"));
-  ASSERT_TRUE(
-      ReachShown("malls_vip", kMalls + "Content/List/Content/Cell 0 to 1/Mall 0/Container"));
-  ASSERT_TRUE(player_.Tap(kMalls + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(malls + "Content/TabVipButton"));
+  ASSERT_TRUE(ReachShown("malls_vip", malls + "Content/List/Content/Cell 0 to 1/Mall 0/Container"));
+  ASSERT_TRUE(player_.Tap(malls + "CloseButton"));
   ASSERT_TRUE(Gone("malls", "MallsCanvas/MallsPanel"));
 
   // The elevator: the dial, and the floor the player is on.
   ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before the elevator"));
-  ASSERT_TRUE(player_.Tap(kElevator + "ExpandButton"));
-  ASSERT_TRUE(ReachShown("elevator", kElevator + "Rotator/FloorButton 2", 120));
-  EXPECT_EQ(player_.TextAt(kElevator + "Rotator/FloorButton 1"), "1");
-  ASSERT_TRUE(player_.Tap(kElevator + "Rotator/FloorButton 1"));
+  ASSERT_TRUE(player_.Tap(elevator + "ExpandButton"));
+  ASSERT_TRUE(ReachShown("elevator", elevator + "Rotator/FloorButton 2", 120));
+  EXPECT_EQ(player_.TextAt(elevator + "Rotator/FloorButton 1"), "1");
+  ASSERT_TRUE(player_.Tap(elevator + "Rotator/FloorButton 1"));
   EXPECT_EQ(Toast(), "You are on this Floor at the moment. Scroll to get to another one.");
-  ASSERT_TRUE(player_.Tap(kElevator + "CloseButton"));
-  ASSERT_TRUE(player_.StepUntilShown(kElevator + "ExpandButton", 120));
+  ASSERT_TRUE(player_.Tap(elevator + "CloseButton"));
+  ASSERT_TRUE(player_.StepUntilShown(elevator + "ExpandButton", 120));
 
   // Clearance from the drop-down menu; a guest cannot ask friends for help.
   ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before clearance"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/MenuButton"));
   player_.Step(2);
   ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/ClearanceButton"));
-  const std::string rows = kClearance + "Content/List/Content/ClearanceItem ";
-  ASSERT_TRUE(Reach("clearance", [&] { return OpenedAt(player_, kClearance, rows + "1"); }));
+  const std::string rows = clearance + "Content/List/Content/ClearanceItem ";
+  ASSERT_TRUE(Reach("clearance", [&] { return OpenedAt(player_, clearance, rows + "1"); }));
   ASSERT_TRUE(player_.Tap(rows + "0/AskButton"));
   EXPECT_EQ(Toast(), "This option is only available when you connect with Facebook!");
-  ASSERT_TRUE(player_.Tap(kClearance + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(clearance + "CloseButton"));
   ASSERT_TRUE(Gone("clearance", "PopupsCanvas/ClearancePopup"));
 
   // Gifts and neighbours: not the guest's.
@@ -129,34 +128,33 @@ void GameTourTest::EveryHomePanel() {
   // Gifts: the friend selector of a free gift, then a received gift accepted.
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/GiftsButton"));
   ASSERT_TRUE(Reach("gifts_send", [&] {
-    return OpenedAt(player_, kGifts, kGifts + "Content/SendList/Content/Card 0");
+    return OpenedAt(player_, gifts, gifts + "Content/SendList/Content/Card 0");
   }));
-  ASSERT_TRUE(player_.Tap(kGifts + "Content/SendList/Content/Card 0/ActionButton"));
+  ASSERT_TRUE(player_.Tap(gifts + "Content/SendList/Content/Card 0/ActionButton"));
   ASSERT_TRUE(Reach("gifts_friend_selector", [&] {
-    return OpenedAt(player_, kSelector, kSelector + "Content/List/Content/Cell 0 to 2/Friend 1");
+    return OpenedAt(player_, selector, selector + "Content/List/Content/Cell 0 to 2/Friend 1");
   }));
-  ASSERT_TRUE(player_.Tap(kSelector + "CloseButton"));
-  ASSERT_TRUE(Gone("friend selector", kSelector + "CloseButton"));
-  ASSERT_TRUE(player_.Tap(kGifts + "Content/TabAcceptButton"));
-  ASSERT_TRUE(
-      ReachShown("gifts_accept", kGifts + "Content/AcceptList/Content/Card 0/ActionButton"));
+  ASSERT_TRUE(player_.Tap(selector + "CloseButton"));
+  ASSERT_TRUE(Gone("friend selector", selector + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(gifts + "Content/TabAcceptButton"));
+  ASSERT_TRUE(ReachShown("gifts_accept", gifts + "Content/AcceptList/Content/Card 0/ActionButton"));
   const size_t waiting = Manager().User()->ReceivedGifts->size();
   ASSERT_GT(waiting, 0u);
-  ASSERT_TRUE(player_.Tap(kGifts + "Content/AcceptList/Content/Card 0/ActionButton"));
+  ASSERT_TRUE(player_.Tap(gifts + "Content/AcceptList/Content/Card 0/ActionButton"));
   ASSERT_TRUE(Reach("gifts_accepted", [&] {
     return Manager().User()->ReceivedGifts->size() == waiting - 1 && Uncovered("LoadingAnimation");
   }));
   EXPECT_EQ(World([](const model::User& u) { return u.ReceivedGifts->size(); }), waiting - 1);
-  ASSERT_TRUE(player_.Tap(kGifts + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(gifts + "CloseButton"));
   ASSERT_TRUE(Gone("gifts", "GiftsCanvas/GiftsPanel"));
 
   // Neighbours: a request accepted.
   ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before neighbours"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/NeighborsButton"));
-  const std::string first = kNeighbours + "Content/List/Content/Cell 0 to 2/Friend 0";
-  ASSERT_TRUE(
-      Reach("neighbours", [&] { return OpenedAt(player_, kNeighbours, first + "/Container"); }));
-  ASSERT_TRUE(player_.Tap(kNeighbours + "Content/TabAcceptButton"));
+  const std::string first = neighbours_panel + "Content/List/Content/Cell 0 to 2/Friend 0";
+  ASSERT_TRUE(Reach("neighbours",
+                    [&] { return OpenedAt(player_, neighbours_panel, first + "/Container"); }));
+  ASSERT_TRUE(player_.Tap(neighbours_panel + "Content/TabAcceptButton"));
   ASSERT_TRUE(ReachShown("neighbour_requests", first + "/Container/DeclineButton"));
   social::NeighborsController* neighbours = social::NeighborsController::Instance();
   ASSERT_NE(neighbours, nullptr);
@@ -168,7 +166,7 @@ void GameTourTest::EveryHomePanel() {
     return neighbours->shown().size() == requests - 1 && Uncovered("LoadingAnimation");
   }));
   EXPECT_EQ(World([&](const model::User& u) { return RelationWith(u, requester); }), "Neighbor");
-  ASSERT_TRUE(player_.Tap(kNeighbours + "CloseButton"));
+  ASSERT_TRUE(player_.Tap(neighbours_panel + "CloseButton"));
   ASSERT_TRUE(Gone("neighbours", "NeighborsCanvas/NeighborsPanel"));
 
   // Back to the guest.
