@@ -277,15 +277,18 @@ void Model::OnFriendsSelected(std::vector<std::string> ids) {
         ids, "app_users", {}, 25, data, "Vote for me!");
     return;
   }
-  // The SDK stand-in has no app-request dialog: the game server relays the request.
-  std::string joined;
-  for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
-  StartRoutine(manager->Net()->FbAppRequest(
-      data, message, joined,
-      [self, ids] {
-        if (self) self->AddFriendsReceivedFashionShowInvitees(ids);
-      },
-      [] { engine::Log("app request error"); }));
+  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
+  if (!sdk) return engine::LogWarning("app request: the social network is not available");
+  platform::SocialAppRequest request;
+  request.message = message;
+  request.to = std::move(ids);
+  request.max_recipients = 0;
+  request.data = std::move(data);
+  request.title = "Vote for me!";
+  sdk->AppRequest(std::move(request), [self](const platform::SocialAppRequestResult* result) {
+    if (self && result && !result->to.empty())
+      self->AddFriendsReceivedFashionShowInvitees(result->to);
+  });
 }
 
 void Model::AddFriendsReceivedFashionShowInvitees(std::vector<std::string> ids) {
@@ -525,6 +528,14 @@ void BuildRunway() {
   controller->fashionShowButton = shell::ui::CaptionedButton(
       top, "FashionShowButton", "Shows", shell::ui::PrimaryButton(), Anchor::kBottomLeft,
       {Theme::kPadding, Theme::kPadding}, {180, 60});
+  // The way back from the runway (the lobby only leads to other shows).
+  engine::Button* home =
+      shell::ui::CaptionedButton(top, "HomeButton", "Home", shell::ui::PrimaryButton(),
+                                 Anchor::kTopRight, {-Theme::kPadding, -96}, {180, 60});
+  home->on_click().AddListener([] {
+    PlayClick();
+    ChangeScene("Home");
+  });
   engine::Image* blocker = shell::ui::FullPanel(top, "BlockRaycast", {0, 0, 0, 0.35f});
   controller->blockRaycast = &blocker->game_object();
 
