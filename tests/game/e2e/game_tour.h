@@ -144,6 +144,8 @@ class GameTourTest : public tests::ClientScreenTest {
   // ---- Legs ----
   // Legs defined in this folder's tour_*_leg.cpp files (one declaration per line).
   void TutorialToTheEnd();
+  void EveryHomePanel();
+  void Settings();
   void EverySideGame();
 
   // First launch: the guest is registered and lands on "Home" with the tutorial's first step.

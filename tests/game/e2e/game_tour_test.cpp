@@ -10,6 +10,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   ASSERT_NO_FATAL_FAILURE(FirstLaunch());
   ASSERT_NO_FATAL_FAILURE(TutorialToTheCoins());
   ASSERT_NO_FATAL_FAILURE(TutorialToTheEnd());
+  ASSERT_NO_FATAL_FAILURE(EveryHomePanel());
   ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
   ASSERT_NO_FATAL_FAILURE(EverySideGame());
@@ -17,6 +18,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   ASSERT_NO_FATAL_FAILURE(Club());
   ASSERT_NO_FATAL_FAILURE(RewardedAd());
   ASSERT_NO_FATAL_FAILURE(FashionShowLobby());
+  ASSERT_NO_FATAL_FAILURE(Settings());
   ASSERT_NO_FATAL_FAILURE(LogOutAndIn("end"));
 }
 
