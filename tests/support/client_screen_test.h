@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,9 +61,10 @@ class ClientScreenTest : public ::testing::Test {
         graphics_(engine_, game::shell::testing::ReferenceScreen()),
         sdk_(InitializedSdk()),
         sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
-  }
+        player_(engine_, &graphics_, {1.0f / 32.0f, [this] {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                        if (on_frame_) on_frame_();
+                                      }}) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartStandInForClient(server_, config_, platform_));
@@ -84,6 +86,7 @@ class ClientScreenTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    on_frame_ = nullptr;
     // The picture bundles go now, while the engine's own tables are still there.
     if (auto* manager = game::shell::GameManager::Instance()) {
       manager->StartRoutine(game::shell::AssetBundleManager::UnloadAll());
@@ -118,6 +121,8 @@ class ClientScreenTest : public ::testing::Test {
   std::unique_ptr<engine::HttpClient> client_;
   platform::LocalSocialNetworkSdk sdk_;
   platform::ScopedSocialNetworkSdk sdk_scope_;
+  // Runs after every frame: a test watching something in progress (a drag) sets it.
+  std::function<void()> on_frame_;
   ScriptedPlayer player_;
 };
 

@@ -4,31 +4,21 @@
 // salon. The server's store equals the drawing after each step.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/assets/resources.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
-#include "engine/gfx/graphics.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
-#include "engine/input/screen.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
-#include "game/net/settings.h"
-#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/shell_scenes.h"
 #include "game/store/hair_order_modal.h"
 #include "game/store/home_camera_drag.h"
 #include "game/store/home_store.h"
@@ -39,27 +29,11 @@
 #include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/support/net_world.h"
-#include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
+#include "tests/support/client_screen_test.h"
 
 namespace game::store {
 namespace {
-
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
-
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
 
 std::string PathOf(const engine::GameObject& object) {
   std::string path = object.name();
@@ -94,43 +68,10 @@ Floor FloorOf(const model::Store& store) {
   return floor;
 }
 
-class StoreScreenTest : public ::testing::Test {
+class StoreScreenTest : public tests::ClientScreenTest {
  protected:
-  static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 5;
-    options.fast_password_hashing = true;
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
-    return options;
-  }
-  StoreScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_, {1.0f / 32.0f, [this] {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                        if (on_frame_) on_frame_();
-                                      }}) {}
-
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    StoreOpeners::Reset();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    RegisterStoreScenes(engine_.scenes());
-    shell::RegisterShellScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
+    ASSERT_NO_FATAL_FAILURE(ClientScreenTest::SetUp());
     ASSERT_TRUE(
         player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons"); }, 3000, "Home"));
     // Past the tutorial, so the menus list the whole catalogue.
@@ -146,18 +87,11 @@ class StoreScreenTest : public ::testing::Test {
     player_.Step(40);
   }
   void TearDown() override {
-    on_frame_ = nullptr;
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
+    ClientScreenTest::TearDown();
     StoreOpeners::Reset();
-    client_.reset();
-    server_.Stop();
   }
 
+  using ClientScreenTest::OnScene;
   bool OnScene(std::string_view name, std::string_view shown) {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == name && player_.IsShown(shown) && !engine_.scenes().busy();
@@ -240,18 +174,7 @@ class StoreScreenTest : public ::testing::Test {
     return "HomeCanvas/EditUI/TabsAndList/Items/Content/ItemCell " + std::to_string(item_id);
   }
 
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  std::function<void()> on_frame_;
   std::vector<std::string> messages_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
@@ -644,8 +567,12 @@ bool FirstStorePictureIs(model::Item& item, int32_t version) {
 
 TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
   StoreGameObject* store = StoreGameObject::Instance();
+  // The elevator stands at the right edge, where edit mode has its last tab and selection
+  // buttons: it is there outside edit mode only.
+  ASSERT_TRUE(player_.IsShown("HomeCanvas/Elevator/ExpandButton"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
   player_.Step(24);
+  EXPECT_FALSE(player_.IsShown("HomeCanvas/Elevator"));
   // Every furniture tab lists only available items of its category.
   ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
   player_.Step(3);
@@ -662,6 +589,7 @@ TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
       EXPECT_TRUE(IsItemAvailable(*item)) << id;
     }
   }
+  player_.Screenshot("edit_mode_last_tab");
   // Tapping the selected tab closes the menu.
   ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/Tabs/Tab " +
                           std::to_string(store->ActiveCategory)));
@@ -691,10 +619,20 @@ TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
   EXPECT_TRUE(player_.IsShown(cell + "/Body/BuyOrApplyButton"));
   EXPECT_EQ(player_.TextAt(cell + "/Body/BuyOrApplyButton"), "Buy");
   player_.Screenshot("edit_mode_scene_preview");
+
+  // Out of edit mode the elevator is back and answers a tap.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/BackButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/ExitEditModeButton"));
+  player_.Step(24);
+  ASSERT_FALSE(store->EditMode());
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Elevator/ExpandButton"));
+  EXPECT_TRUE(player_.StepUntilShown("HomeCanvas/Elevator/Rotator", 60));
 }
 
 TEST_F(StoreScreenTest, DuringTheTutorialTheShelvesTabListsTheTutorialShelfOnly) {
   shell::GameManager::Instance()->User()->Stats->TutorialStep = 0;
+  shell::GameManager::Instance()->User()->Stats->MobileTutorialStep = 0;
   ASSERT_TRUE(shell::GameManager::Instance()->User()->Stats->Tutorial());
   StoreGameObject* store = StoreGameObject::Instance();
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
