@@ -66,12 +66,6 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
   if (!buyer || !recipient) return NotFound();
   const ItemInfo* item = world.FindItem(item_id);
   if (!item) return BadRequest("unknown item");
-  if (item->kind == ItemInfo::Kind::kClothing) {
-    const auto& closet = *recipient->Wardrobe->Closet;
-    if (std::find(closet.begin(), closet.end(), item->id) != closet.end()) {
-      return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
-    }
-  }
   // Another player's store sells only what it holds, and is paid only for that.
   model::User* owner = seller_id != buyer->Info->user_id && !world.IsMall(seller_id)
                            ? world.FindUser(seller_id)
@@ -81,9 +75,20 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
     offered = seller_store ? seller_store->Merchandise->get(std::to_string(item->id)) : nullptr;
     if (!offered || *offered <= 0) return BadRequest("the store does not sell this item");
   }
+  // Goods are clothes too: bought from a store, look book or show, they are worn, so they go
+  // to the closet (stock for the own shelves comes through deliveries).
+  const bool worn = item->kind == ItemInfo::Kind::kClothing || item->kind == ItemInfo::Kind::kGoods;
+  auto& closet = *recipient->Wardrobe->Closet;
+  if (worn && std::find(closet.begin(), closet.end(), item->id) != closet.end()) {
+    return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
+  }
   Response failure;
   if (!PayForItem(*buyer, *item, failure)) return failure;
-  GiveItem(*recipient, *item);
+  if (worn) {
+    closet.push_back(item->id);
+  } else {
+    GiveItem(*recipient, *item);
+  }
   if (owner) {
     *offered -= 1;
     owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/resources.h"
@@ -21,8 +22,12 @@
 #include "engine/input/screen.h"
 #include "game/client/client_scenes.h"
 #include "game/model/catalogue/catalogue_controller.h"
+#include "game/model/stats.h"
+#include "game/model/user.h"
+#include "game/net/auth.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
+#include "game/shell/format/number_formatting.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
@@ -106,6 +111,31 @@ class ClientScreenTest : public ::testing::Test {
   bool OnScene(std::string_view name) {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == name;
+  }
+  // The player's coins and credits on the server.
+  std::pair<int64_t, int32_t> ServerCounters() {
+    int64_t id = game::net::Auth::UserId();
+    return server_.WithWorld([id](server::World& world) {
+      const game::model::Stats& stats = *world.FindUser(id)->Stats;
+      return std::pair<int64_t, int32_t>(stats.Coins, stats.Credit);
+    });
+  }
+  // The client's counters, the server's and the head-up display under `canvas` agree.
+  ::testing::AssertionResult CountersMatch(const std::string& canvas) {
+    const game::model::Stats& held = *game::shell::GameManager::Instance()->User()->Stats;
+    auto [coins, credits] = ServerCounters();
+    if (held.Coins != coins || held.Credit != credits) {
+      return ::testing::AssertionFailure() << "client " << held.Coins << " coins, " << held.Credit
+                                           << " credits; server " << coins << ", " << credits;
+    }
+    std::string coins_text = game::shell::NumberFormatting::ToDecimal(coins, " ");
+    std::string credits_text = game::shell::NumberFormatting::ToDecimal(credits, " ");
+    return player_.StepUntil(
+        [&] {
+          return player_.TextAt(canvas + "/ResourceCounters/Coins/Value") == coins_text &&
+                 player_.TextAt(canvas + "/ResourceCounters/Credit/Value") == credits_text;
+        },
+        300, "the counters on the screen");
   }
 
   // What Settings.RuntimePlatform reports; set before SetUp.
