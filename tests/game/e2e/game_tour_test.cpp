@@ -22,6 +22,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   EXPECT_FALSE(Stats().Tutorial());
   EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step1"));
   ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
+  ASSERT_NO_FATAL_FAILURE(VisitsWithAPurchase());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
   ASSERT_NO_FATAL_FAILURE(ShopPurchase());
   ASSERT_NO_FATAL_FAILURE(Club());
