@@ -561,7 +561,9 @@ TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   player_.Screenshot("hair_salon");
 
   auto cached = manager->CachedWardrobeItems;
-  int32_t credits_before = manager->User()->Stats->Credit;
+  const auto counters_before = ServerCounters();
+  const int32_t price = chosen->price;
+  const bool in_credits = chosen->currency == "Credit";
   int32_t version = chosen->version;
   ASSERT_TRUE(player_.Tap(PathOf(modal->buyButton->game_object())));
   ASSERT_TRUE(player_.StepUntil([&] { return !modal->game_object().active_self(); }, 900,
@@ -577,7 +579,12 @@ TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   const auto* mine = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair->Id));
   ASSERT_TRUE(mine && *mine) << "the closet read again holds the colour";
   EXPECT_NE(std::find((*mine)->begin(), (*mine)->end(), version), (*mine)->end());
-  EXPECT_LT(manager->User()->Stats->Credit, credits_before);
+  // The colour's own price, in its own currency; what the client shows is the server's.
+  ASSERT_GT(price, 0);
+  const auto counters_after = ServerCounters();
+  EXPECT_EQ(counters_after.first, counters_before.first - (in_credits ? 0 : price));
+  EXPECT_EQ(counters_after.second, counters_before.second - (in_credits ? price : 0));
+  EXPECT_TRUE(CountersMatch("MallStoreCanvas"));
   EXPECT_NE(manager->CachedWardrobeItems, cached) << "the closet's cached list was emptied";
   EXPECT_TRUE(manager->CachedWardrobeItems->empty());
 }
