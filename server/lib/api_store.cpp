@@ -45,13 +45,19 @@ int32_t SlotsOf(World& world, int32_t shelf_item) {
   return item && item->max_goods > 0 ? item->max_goods : kDefaultSlots;
 }
 
+// Every unit of a good on sale back to the stockroom.
+void ReturnMerchandise(model::User& user, model::Store& store, int32_t good) {
+  std::string key = std::to_string(good);
+  if (const int32_t* on_sale = store.Merchandise->get(key); on_sale && *on_sale > 0) {
+    (*user.Stockroom->Inventory)[good] += *on_sale;
+  }
+  store.Merchandise->erase(key);
+}
+
 // Takes a piece off the floor; its goods go back to the stockroom.
 void RemovePiece(model::User& user, model::Store& store, const std::string& identifier) {
   if (auto* slots = store.Goods->get(identifier); slots && *slots) {
-    for (const auto& [slot, good] : **slots) {
-      (*user.Stockroom->Inventory)[good] += 1;
-      AddMerchandise(store, good, -1);
-    }
+    for (const auto& [slot, good] : **slots) ReturnMerchandise(user, store, good);
   }
   store.Goods->erase(identifier);
   store.Positions->erase(identifier);
@@ -306,18 +312,20 @@ Response GoodOnFurniture(Server& s, Request& r) {
   std::string method = r.Form("method");
   if (method == "add") {
     if (slots->contains(slot)) return BadRequest("the slot is taken");
-    if (Count(*user.Stockroom->Inventory, *item_id) <= 0) return BadRequest("not in the stockroom");
-    Take(*user.Stockroom->Inventory, *item_id, 1);
+    const int32_t stock = Count(*user.Stockroom->Inventory, *item_id);
+    if (stock <= 0) return BadRequest("not in the stockroom");
+    // Every unit in stock goes on sale.
+    Take(*user.Stockroom->Inventory, *item_id, stock);
     (*slots)[slot] = *item_id;
-    AddMerchandise(store, *item_id, 1);
+    AddMerchandise(store, *item_id, stock);
     return Changed();
   }
   if (method == "delete") {
     const int32_t* good = slots->get(slot);
     if (!good || *good != *item_id) return BadRequest("no such good in that slot");
     slots->erase(slot);
-    (*user.Stockroom->Inventory)[*item_id] += 1;
-    AddMerchandise(store, *item_id, -1);
+    // Every unit on sale returns to stock.
+    ReturnMerchandise(user, store, *item_id);
     return Changed();
   }
   return BadRequest("unknown method");

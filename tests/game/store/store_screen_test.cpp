@@ -295,11 +295,13 @@ TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
   EXPECT_EQ(ServerFloor()[placed].goods, std::vector<int32_t>{good_id});
   EXPECT_EQ(ClientFloor(), ServerFloor());
   EXPECT_EQ(DrawnFloor(), ServerFloor());
-  // (The stand-in puts one unit on sale per slot; the client counts the whole stock.)
+  // All four in stock went on sale, on the server and in the client's record.
   const int32_t on_sale = ServerMerchandise(good_id);
-  EXPECT_GT(on_sale, 0);
+  EXPECT_EQ(on_sale, 4);
   ASSERT_TRUE(manager->Store()->Merchandise->contains(std::to_string(good_id)));
   const int32_t shown_on_sale = *manager->Store()->Merchandise->get(std::to_string(good_id));
+  EXPECT_EQ(shown_on_sale, on_sale);
+  EXPECT_EQ(ServerFloor(), ClientFloor());
 
   // More of it arrives: the cell is now a restock button. The server has 2, the client is
   // told 2: restocked. Then the client believes 3 more that the server does not have: refused.
