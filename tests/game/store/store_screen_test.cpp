@@ -461,6 +461,11 @@ TEST_F(StoreScreenTest, VisitAMallAndANeighbour) {
   // A neighbour.
   ASSERT_FALSE(manager->User()->friends->empty());
   int64_t neighbour = std::stoll(manager->User()->friends->front()->id);
+  // Two floors: the elevator is shown in the friend's store.
+  server_.WithWorld([&](server::World& world) {
+    world.FindUser(neighbour)->Floors = 2;
+    return 0;
+  });
   StoreOpeners::Get().VisitNeighbor(neighbour);
   ASSERT_TRUE(ReachSaleList("NeighborStore", "the neighbour's store with its list"));
   player_.Step(30);
@@ -476,6 +481,36 @@ TEST_F(StoreScreenTest, VisitAMallAndANeighbour) {
             on_sale > 0 ? "x" + std::to_string(on_sale) : "");
   player_.Step(60);
   player_.Screenshot("neighbor_store");
+
+  // The elevator stands clear of the sale list: left of it, and the cell at its height answers
+  // a tap at its right edge by opening the shopper.
+  engine::Vector2 lift, list_at;
+  ASSERT_TRUE(player_.CentreOf("NeighborStoreCanvas/Elevator/ExpandButton", &lift));
+  ASSERT_TRUE(player_.CentreOf("NeighborStoreCanvas/Items", &list_at));
+  EXPECT_LT(lift.x + 56, list_at.x - 194) << "the elevator is over the sale list";
+  std::string level;
+  float nearest = 1e9f;
+  for (const auto& item : ui->allStoreItems) {
+    std::string cell =
+        "NeighborStoreCanvas/Items/Content/StoreItemButton " + std::to_string(item->Id);
+    engine::Vector2 at;
+    if (player_.CentreOf(cell, &at) && std::fabs(at.y - lift.y) < nearest) {
+      nearest = std::fabs(at.y - lift.y);
+      level = cell;
+    }
+  }
+  ASSERT_FALSE(level.empty());
+  ASSERT_TRUE(player_.Tap(level, {150, 0}));
+  ASSERT_TRUE(
+      player_.StepUntilShown("PopupsCanvas/MultipleItemShopperPopup/Frame/CloseButton", 120));
+  player_.Step(20);
+  ASSERT_TRUE(player_.Tap("PopupsCanvas/MultipleItemShopperPopup/Frame/CloseButton"));
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return !player_.IsShown("PopupsCanvas/MultipleItemShopperPopup"); },
+                        120, "the shopper closed"));
+  ASSERT_TRUE(player_.Tap("NeighborStoreCanvas/Elevator/ExpandButton"));
+  EXPECT_TRUE(player_.StepUntilShown("NeighborStoreCanvas/Elevator/Rotator", 60));
+  player_.Screenshot("neighbor_store_elevator");
 }
 
 // A player of the social network (a guest has no neighbours button).
