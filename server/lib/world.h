@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -51,6 +52,7 @@ struct ItemInfo {
   int32_t grid_w = 1;    // cells the furniture covers
   int32_t grid_h = 1;
   std::vector<HairPrice> hair;  // a hair item's colour versions; empty for other items
+  bool free_part = false;       // a character part every player may wear without owning it
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -62,7 +64,8 @@ struct ItemInfo {
                       Member("category", &ItemInfo::category),
                       Member("grid_w", &ItemInfo::grid_w),
                       Member("grid_h", &ItemInfo::grid_h),
-                      Member("hair", &ItemInfo::hair)};
+                      Member("hair", &ItemInfo::hair),
+                      Member("free_part", &ItemInfo::free_part)};
   }
 };
 
@@ -289,6 +292,13 @@ class World {
     collections_ = std::move(collections);
   }
   const CollectionInfo* FindCollection(int64_t id) const;
+  // The catalogue's items with their pictures, for the item-asset tool; not part of the saved
+  // state either.
+  void SetToolItems(std::map<int32_t, model::JsonItem> items) { tool_items_ = std::move(items); }
+  const model::JsonItem* FindToolItem(int64_t id) const {
+    auto it = tool_items_.find(static_cast<int32_t>(id));
+    return id > INT32_MAX || it == tool_items_.end() ? nullptr : &it->second;
+  }
   // A deterministic draw in [0, bound) from the seed and the number of draws so far.
   uint64_t Draw(uint64_t bound);
 
@@ -310,6 +320,7 @@ class World {
 
   std::vector<int64_t> seeded_neighbours_;
   std::vector<CollectionInfo> collections_;
+  std::map<int32_t, model::JsonItem> tool_items_;
 
   mutable std::mutex mutex_;
   WorldState state_;
