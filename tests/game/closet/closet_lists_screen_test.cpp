@@ -2,7 +2,7 @@
 // process: the category strip and the colour versions scrolled until later entries come into
 // reused cells, which are tapped; the info button of a piece opens its preview with the gift
 // action, which gives the piece to a friend and takes it off the list; the info button of the
-// piece the saved outfit wears opens the preview without it.
+// piece the saved outfit wears opens the preview without it, and so does a guest's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +42,7 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
   // player as it makes new players).
   void SetUp() override {
     ClientScreenTest::SetUp();
+    if (!social_) return;
     sdk_.config().logged_in = true;
     sdk_.config().access_token = server_.IssueSocialToken(kPlayerId);
     sdk_.config().user_id = std::to_string(kPlayerId);
@@ -65,6 +66,36 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
     if (player_.IsShown(path)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << path << "\" never scrolled into view";
   }
+  // The player comes to own the items (the server's closet, then the client's read of it).
+  ::testing::AssertionResult Own(const std::vector<int32_t>& items) {
+    int64_t user_id = net::Auth::UserId();
+    server_.WithWorld([&](server::World& world) {
+      for (int32_t item : items) world.FindUser(user_id)->Wardrobe->Closet->push_back(item);
+      return 0;
+    });
+    bool refreshed = false;
+    shell::GameManager::Instance()->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
+    return player_.StepUntil([&] { return refreshed; }, 600, "the closet read again");
+  }
+  // Taps the item's info button: its preview opens, titled with its name.
+  ::testing::AssertionResult OpenInfo(int32_t item) {
+    auto tapped = player_.Tap(kItems + std::to_string(item) + "/Container/InfoButton");
+    if (!tapped) return tapped;
+    auto shown = player_.StepUntilShown(std::string(kPreview) + "/Frame", 300);
+    if (!shown) return shown;
+    player_.Step(20);
+    std::string title = player_.TextAt(std::string(kPreview) + "/Frame/Title");
+    std::string name =
+        shell::GameManager::Instance()->CatalogueController()->GetItem(item)->Name.value_or("");
+    if (title == name) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the preview shows \"" << title << "\", not \"" << name << "\"";
+  }
+  ::testing::AssertionResult CloseInfo() {
+    auto tapped = player_.Tap(std::string(kPreview) + "/Frame/CloseButton");
+    if (!tapped) return tapped;
+    return player_.StepUntil([&] { return !player_.IsShown(kPreview); }, 120, "closed");
+  }
   std::vector<int32_t> ServerCloset() {
     int64_t id = net::Auth::UserId();
     return server_.WithWorld([id](server::World& world) {
@@ -72,6 +103,8 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
       return std::vector<int32_t>(closet.begin(), closet.end());
     });
   }
+
+  bool social_ = true;  // signed in through the social network, else a guest
 };
 
 TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesAPieceAway) {
@@ -81,15 +114,7 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   std::vector<int32_t> dresses = manager->CatalogueController()->GetIdsByCategory(506);
   ASSERT_GE(dresses.size(), 2u);
   const int32_t worn = dresses[0], gift = dresses[1];
-  int64_t user_id = net::Auth::UserId();
-  server_.WithWorld([&](server::World& world) {
-    world.FindUser(user_id)->Wardrobe->Closet->push_back(worn);
-    world.FindUser(user_id)->Wardrobe->Closet->push_back(gift);
-    return 0;
-  });
-  bool refreshed = false;
-  manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
-  ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
+  ASSERT_TRUE(Own({worn, gift}));
   player_.Step(8);
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/ClosetButton"));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
@@ -181,15 +206,10 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   player_.Step(40);
 
   // The worn dress: the preview without the gift action.
-  ASSERT_TRUE(player_.Tap(kItems + std::to_string(worn) + "/Container/InfoButton"));
-  ASSERT_TRUE(player_.StepUntilShown(std::string(kPreview) + "/Frame", 300));
-  player_.Step(20);
-  EXPECT_EQ(player_.TextAt(std::string(kPreview) + "/Frame/Title"),
-            manager->CatalogueController()->GetItem(worn)->Name.value_or(""));
+  ASSERT_TRUE(OpenInfo(worn));
   EXPECT_FALSE(player_.IsShown(std::string(kPreview) + "/Frame/Content/GiftButton"));
   player_.Screenshot("closet_info_worn");
-  ASSERT_TRUE(player_.Tap(std::string(kPreview) + "/Frame/CloseButton"));
-  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown(kPreview); }, 120, "closed"));
+  ASSERT_TRUE(CloseInfo());
 
   // The other dress: the preview with the gift action, given to the first friend listed.
   ASSERT_TRUE(player_.Tap(kItems + std::to_string(gift) + "/Container/InfoButton"));
@@ -218,6 +238,39 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   EXPECT_TRUE(player_.IsShown(kItems + std::to_string(worn)));
   EXPECT_EQ(closet->selected_type(), MenuType::Clothes);
   player_.Screenshot("closet_after_gift");
+}
+
+}  // namespace
+}  // namespace game::closet
+
+namespace game::closet {
+namespace {
+
+class ClosetGuestListsScreenTest : public ClosetListsScreenTest {
+ protected:
+  ClosetGuestListsScreenTest() { social_ = false; }
+};
+
+TEST_F(ClosetGuestListsScreenTest, AGuestsInfoButtonOpensThePreviewWithoutTheGiftAction) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  ASSERT_TRUE(net::Auth::IsGuest());
+  auto* manager = shell::GameManager::Instance();
+  // A dress not worn, the kind a signed-in player may give away.
+  std::vector<int32_t> dresses = manager->CatalogueController()->GetIdsByCategory(506);
+  ASSERT_GE(dresses.size(), 2u);
+  const int32_t dress = dresses[1];
+  ASSERT_TRUE(Own({dress}));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
+  player_.Step(8);
+  ASSERT_TRUE(player_.IsShown(kItems + std::to_string(dress)));
+  ASSERT_TRUE(OpenInfo(dress));
+  EXPECT_FALSE(player_.IsShown(std::string(kPreview) + "/Frame/Content/GiftButton"));
+  player_.Screenshot("closet_info_guest");
+  ASSERT_TRUE(CloseInfo());
+  const auto owned = ServerCloset();
+  EXPECT_NE(std::find(owned.begin(), owned.end(), dress), owned.end()) << "still the guest's";
 }
 
 }  // namespace
