@@ -2,7 +2,8 @@
 // process: the category strip and the colour versions scrolled until later entries come into
 // reused cells, which are tapped; the info button of a piece opens its preview with the gift
 // action, which gives the piece to a friend and takes it off the list; the info button of the
-// piece the saved outfit wears opens the preview without it, and so does a guest's.
+// piece the saved outfit wears opens the preview without it, and so does a guest's; the eye
+// colours open on the worn colour's row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,11 +241,68 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   player_.Screenshot("closet_after_gift");
 }
 
-}  // namespace
-}  // namespace game::closet
+TEST_F(ClosetListsScreenTest, TheEyeColoursOpenOnTheWornVersionsRow) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  player_.Step(8);
+  const std::string versions(kVersions);
+  const std::string eyes = std::string(kStrip) + "/Content/CategoryCell 602";
+  ClosetController* closet = nullptr;
+  auto open_eyes = [&]() -> ::testing::AssertionResult {
+    auto tapped = player_.Tap("HomeCanvas/Buttons/ClosetButton");
+    if (!tapped) return tapped;
+    auto shown = player_.StepUntilShown("ClosetCanvas/ActionButton", 300);
+    if (!shown) return shown;
+    player_.Step(8);
+    closet = ClosetController::Instance();
+    if (!(tapped = player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"))) return tapped;
+    player_.Step(4);
+    if (!(tapped = player_.Tap(eyes))) return tapped;
+    player_.Step(8);
+    if (closet->selected_category() != 602)
+      return ::testing::AssertionFailure() << "on category " << closet->selected_category();
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(open_eyes());
+  ASSERT_GT(closet->color_pickers().size(), 5u) << "more versions than the list shows at once";
+  const int32_t first_version = closet->color_pickers().front().Version;
+  const int32_t last_version = closet->color_pickers().back().Version;
+  const std::string first = versions + "/Content/ColorPickerCell " + std::to_string(first_version);
+  const std::string last = versions + "/Content/ColorPickerCell " + std::to_string(last_version);
+  ASSERT_TRUE(closet->color_pickers().front().Selected()) << "the first colour is worn at first";
+  EXPECT_TRUE(player_.IsShown(first));
+  EXPECT_FALSE(player_.IsShown(last));
 
-namespace game::closet {
-namespace {
+  // A pair of eyes put on, in the last colour, and saved.
+  ASSERT_FALSE(closet->items_shown().empty());
+  ASSERT_TRUE(player_.Tap(kItems + std::to_string(closet->items_shown().front())));
+  player_.Step(4);
+  ASSERT_TRUE(ScrollUntilShown(versions, last));
+  ASSERT_TRUE(player_.Tap(last));
+  player_.Step(4);
+  ASSERT_NE(closet->dressingController->GetEyes(), nullptr);
+  EXPECT_EQ(closet->dressingController->GetEyesVersion(), last_version);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  // The saved outfit's record in the client holds the colour.
+  ASSERT_TRUE(player_.StepUntil(
+      [&] {
+        const auto* eye = shell::GameManager::Instance()->User()->Avatar->Makeup->get("103");
+        const int64_t* version = eye && *eye ? (*eye)->get("version") : nullptr;
+        return version && *version == last_version;
+      },
+      600, "the saved eye colour"));
+  player_.Step(40);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 600, "Home again"));
+  player_.Step(8);
+
+  // Opened again, the list stands on the worn colour's row.
+  ASSERT_TRUE(open_eyes());
+  EXPECT_TRUE(player_.IsShown(last)) << "the worn colour is on screen";
+  EXPECT_FALSE(player_.IsShown(first)) << "the list jumped past the first rows";
+  EXPECT_TRUE(closet->color_pickers().back().Selected());
+  player_.Screenshot("closet_eyes_on_worn_colour");
+  closet->Close();
+}
 
 class ClosetGuestListsScreenTest : public ClosetListsScreenTest {
  protected:
