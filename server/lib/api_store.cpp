@@ -1,6 +1,7 @@
 // Buying catalogue items and changing the player's store floors.
 #include <algorithm>
 
+#include "game/model/catalogue/sale_price.h"
 #include "game/model/json.h"
 #include "server/lib/handlers.h"
 
@@ -64,6 +65,32 @@ void RemovePiece(model::User& user, model::Store& store, const std::string& iden
   store.Identifiers->erase(identifier);
 }
 
+// A sale is paid at the price the shopper showed: coins with the mark-up, or credits below the
+// item's level.
+bool PayForSale(model::User& buyer, const ItemInfo& item, Response& failure) {
+  const int32_t credits = std::max(item.credits, item.sale_credits);
+  // The level from the experience itself: the server adds experience without the setters.
+  const int32_t level = std::clamp(model::Stats::LevelForExperience(buyer.Stats->Experience), 1,
+                                   model::Stats::kMaxLevel);
+  game::model::SalePrice price =
+      game::model::SalePriceOf(item.coins, credits, item.required_level, level);
+  model::Stats& stats = *buyer.Stats;
+  if (price.in_credits) {
+    if (stats.Credit < price.credits) {
+      failure = InBand(ErrorCode::NotEnoughCredits, "not enough credits");
+      return false;
+    }
+    stats.Credit -= price.credits;
+  } else {
+    if (stats.Coins < price.dollars) {
+      failure = InBand(ErrorCode::NotEnoughCoins, "not enough coins");
+      return false;
+    }
+    stats.Coins -= price.dollars;
+  }
+  return true;
+}
+
 Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
              model::Store* seller_store, int64_t seller_id) {
   World& world = s.world();
@@ -89,7 +116,7 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
     return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
   }
   Response failure;
-  if (!PayForItem(*buyer, *item, failure)) return failure;
+  if (!PayForSale(*buyer, *item, failure)) return failure;
   if (worn) {
     closet.push_back(item->id);
   } else {

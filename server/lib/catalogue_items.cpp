@@ -96,6 +96,8 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
         }
       }
       info.free_part = game::model::IsFreeCharacterPart(*item);
+      info.sale_credits = std::max(0, item->CostInCredits);
+      info.required_level = item->RequiredLevel;
       out->items.push_back(info);
       if (item->Assets() && !item->Assets()->empty()) out->tool_items[id] = ToolRecordOf(*item);
     }

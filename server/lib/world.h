@@ -53,6 +53,10 @@ struct ItemInfo {
   int32_t grid_h = 1;
   std::vector<HairPrice> hair;  // a hair item's colour versions; empty for other items
   bool free_part = false;       // a character part every player may wear without owning it
+  // As a store, a look or a show sells it: the catalogue's credit price (kept beside a coin
+  // price) and the level below which it sells for credits.
+  int32_t sale_credits = 0;
+  int32_t required_level = 0;
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -65,7 +69,9 @@ struct ItemInfo {
                       Member("grid_w", &ItemInfo::grid_w),
                       Member("grid_h", &ItemInfo::grid_h),
                       Member("hair", &ItemInfo::hair),
-                      Member("free_part", &ItemInfo::free_part)};
+                      Member("free_part", &ItemInfo::free_part),
+                      Member("sale_credits", &ItemInfo::sale_credits),
+                      Member("required_level", &ItemInfo::required_level)};
   }
 };
 

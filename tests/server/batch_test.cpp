@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "game/model/catalogue/sale_price.h"
 #include "game/model/fashion_show.h"
 #include "game/model/json_social.h"
+#include "game/model/stats.h"
 #include "game/model/store.h"
 #include "tests/server/server_fixture.h"
 
@@ -34,6 +36,18 @@ class BatchTest : public ServerTest {
         if (item.kind == kind && (item.coins > 0) == for_coins) found = {item.id, item.coins};
       }
       return found;
+    });
+  }
+  // What a sale of `item` takes from the player: coins with the mark-up, as the shopper shows.
+  int64_t SaleCoins(int32_t item) {
+    int64_t experience = ReadUser()->Stats->Experience;
+    return server_->WithWorld([&](World& world) {
+      const ItemInfo* info = world.FindItem(item);
+      int32_t level = std::clamp(game::model::Stats::LevelForExperience(experience), 1,
+                                 game::model::Stats::kMaxLevel);
+      game::model::SalePrice price = game::model::SalePriceOf(
+          info->coins, std::max(info->credits, info->sale_credits), info->required_level, level);
+      return price.in_credits ? int64_t{-1} : price.dollars;
     });
   }
   static bool NoError(const JsonView& record) {
@@ -81,6 +95,8 @@ TEST_F(BatchTest, PlainBuyBatchPaysAndReturnsTheFreshCloset) {
   auto [item, price] = ItemOfKind(ItemInfo::Kind::kClothing);
   ASSERT_NE(item, 0);
   int64_t coins = ReadUser()->Stats->Coins;
+  price = static_cast<int32_t>(SaleCoins(item));
+  ASSERT_GT(price, 0) << "a clothing item sold for coins";
   auto buy = [&] {
     return Batch({Sub("POST",
                       "api/v1/user/" + Id() + "/store/" + Id() + "/item/" + std::to_string(item) +

@@ -654,3 +654,65 @@ TEST_F(HostileEconomyTest, AMallPurchaseGoesWhereItsKindBelongs) {
 
 }  // namespace
 }  // namespace server::testing
+
+namespace server::testing {
+namespace {
+
+// A sale takes what the shopper showed: coins with the mark-up, or the credit price while the
+// player is below the item's level; not enough of that currency is refused and takes nothing.
+TEST_F(HostileEconomyTest, ASaleTakesThePriceTheShopperShows) {
+  struct Case {
+    const char* name;
+    int32_t coins, credits, required_level;
+    int64_t experience;  // 0 is level 1
+    int64_t wallet_coins;
+    int32_t wallet_credits;
+    int status;
+    int64_t coins_taken;
+    int32_t credits_taken;
+  };
+  const Case cases[] = {
+      {"coins with the mark-up", 1800, 0, 0, 0, 10000, 100, 200, 2160, 0},
+      {"halves to even", 5, 0, 0, 0, 10000, 100, 200, 6, 0},
+      {"both prices, at the level", 1000, 30, 1, 0, 10000, 100, 200, 1200, 0},
+      {"both prices, below the level", 1000, 30, 50, 0, 10000, 100, 200, 0, 30},
+      {"credits only", 0, 12, 0, 0, 10000, 100, 200, 0, 12},
+      {"marked-up coins short", 1800, 0, 0, 0, 2000, 100, 202, 0, 0},
+  };
+  const int64_t mall = server_->WithWorld([](World& world) { return world.state().malls.front(); });
+  const int32_t item = server_->WithWorld([&](World& world) {
+    for (const auto& [id, info] : world.state().items)
+      if (info.kind == ItemInfo::Kind::kClothing) return static_cast<int32_t>(id);
+    return int32_t{0};
+  });
+  ASSERT_NE(item, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->WithWorld([&](World& world) {
+      for (auto& [id, info] : world.state().items) {
+        if (id != item) continue;
+        info.coins = c.coins;
+        info.credits = c.coins > 0 ? 0 : c.credits;
+        info.sale_credits = c.credits;
+        info.required_level = c.required_level;
+      }
+      return 0;
+    });
+    Change([&](game::model::User& user, World&) {
+      user.Stats->Coins = c.wallet_coins;
+      user.Stats->Credit = c.wallet_credits;
+      user.Stats->Experience = c.experience;
+      auto& closet = *user.Wardrobe->Closet;
+      closet.erase(std::remove(closet.begin(), closet.end(), item), closet.end());
+    });
+    auto answer = Post(
+        Path("/api/v1/user/{id}/store/" + std::to_string(mall) + "/item/" + std::to_string(item)));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_EQ(Stats().Coins, c.wallet_coins - c.coins_taken);
+    EXPECT_EQ(Stats().Credit, c.wallet_credits - c.credits_taken);
+  }
+}
+
+}  // namespace
+}  // namespace server::testing

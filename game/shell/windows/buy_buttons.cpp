@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/selectable.h"
-#include "game/model/json_game.h"
+#include "game/model/catalogue/sale_price.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/shell/game_manager.h"
@@ -25,21 +25,9 @@ std::string NameOf(const model::Item& item) { return item.Name.value_or(""); }
 }  // namespace
 
 ShownPrice PriceShownFor(const model::Item& item, int32_t player_level) {
-  ShownPrice price;
-  if (item.CostInCoins != 0) {
-    // Single precision, rounded to the nearest with halves to even.
-    float marked_up = model::JsonGame::Markup * static_cast<float>(item.CostInCoins);
-    price.dollars = static_cast<int64_t>(std::nearbyint(marked_up));
-  }
-  price.credits = item.CostInCredits;
-  bool credits = player_level < item.RequiredLevel || (price.credits >= 1 && price.dollars == 0);
-  // A currency without a cost shows the other one.
-  if (credits && price.credits == 0)
-    credits = false;
-  else if (!credits && price.dollars == 0)
-    credits = true;
-  price.in_credits = credits;
-  return price;
+  model::SalePrice sale =
+      model::SalePriceOf(item.CostInCoins, item.CostInCredits, item.RequiredLevel, player_level);
+  return {sale.dollars, sale.credits, sale.in_credits};
 }
 
 // ---- GenericBuyItemButton -----------------------------------------------------------------------

@@ -95,7 +95,6 @@ TEST_F(WindowsEndToEndTest, PreviewAnItemFromHomeAndBuyItWithABuyButton) {
   const auto& closet = *manager.User()->Wardrobe->Closet.get();
   // A piece of clothing the guest can pay for and does not own, with a list picture.
   std::shared_ptr<model::Item> item;
-  int32_t server_price = 0;
   for (const auto& [id, candidate] : *manager.CatalogueController()->GetAllItems()) {
     if (!candidate || candidate->CostInCoins <= 0 || candidate->CostInCredits != 0) continue;
     if (PriceShownFor(*candidate, manager.User()->Stats->Level()).dollars > coins_before) continue;
@@ -109,7 +108,6 @@ TEST_F(WindowsEndToEndTest, PreviewAnItemFromHomeAndBuyItWithABuyButton) {
     });
     if (pictured && price > 0) {
       item = candidate;
-      server_price = price;
       break;
     }
   }
@@ -158,7 +156,9 @@ TEST_F(WindowsEndToEndTest, PreviewAnItemFromHomeAndBuyItWithABuyButton) {
 
   const auto& closet_after = *manager.User()->Wardrobe->Closet.get();
   EXPECT_NE(std::find(closet_after.begin(), closet_after.end(), item->Id), closet_after.end());
-  EXPECT_EQ(manager.User()->Stats->Coins, coins_before - server_price);
+  // The server takes the price the preview showed: the coins with the mark-up.
+  const int64_t shown = PriceShownFor(*item, manager.User()->Stats->Level()).dollars;
+  EXPECT_EQ(manager.User()->Stats->Coins, coins_before - shown);
   auto [server_coins, server_owns] = server_.WithWorld([&](server::World& world) {
     model::User* user = world.FindUser(player_id);
     const auto& held = *user->Wardrobe->Closet;
