@@ -17,7 +17,7 @@ class StoreGameObjectLink {
   // Takes the sold goods off the shown floor; an id the store does not offer is skipped.
   virtual void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) = 0;
   // True in a neighbour's store.
-  virtual bool IsNeighborStore() const { return false; }
+  virtual bool ShowsNeighborStore() const { return false; }
   // The units the shown store offers of an item: -1 in a mall store, 0 when none is left.
   virtual int32_t GetAmountForItem(int32_t item_id) const {
     (void)item_id;
