@@ -14,6 +14,7 @@
 #include "game/shell/scenes/scene_controls_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
+#include "game/shell/widgets/shared_widgets.h"
 #include "game/store/hair_order_modal.h"
 #include "game/store/home_store.h"
 #include "game/store/mall_store.h"
@@ -88,6 +89,12 @@ VisitParts BuildVisit(std::string_view canvas_name, bool mall) {
       manager->sceneControlsManager()->FadeAndLoadScene("Home", {});
     }
   });
+
+  // The look book: the neighbour's in their store, the player's own in a mall.
+  engine::Button* look_book = shell::ui::CaptionedButton(
+      top, "LookBookButton", "Look Book", shell::ui::SecondaryButton(), Anchor::kBottomRight,
+      {-Theme::kPadding - 180, Theme::kPadding}, {170, 60});
+  look_book->game_object().AddComponent<shell::LookBookIconButton>();
 
   // The sale list: one column of 388 at the right edge, widened or hidden by the expander.
   engine::Image* viewport = shell::ui::Panel(top, "Items", {0.98f, 0.95f, 0.98f, 0.9f},

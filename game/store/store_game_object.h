@@ -90,8 +90,8 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
 
   // ---- StoreGameObjectLink
   bool EditMode() const override { return _editMode; }
-  void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) override;
   bool ShowsNeighborStore() const override { return IsNeighborStore; }
+  void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) override;
   void SetEditMode(bool value);
 
   // ---- display

@@ -15,6 +15,7 @@
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shell/windows/quillora_popup_window.h"
 #include "game/social/selectors/single_friend_selector.h"
+#include "game/store/store_openers.h"
 #include "tests/game/games/stand_in_screen.h"
 
 namespace game::games::look_book {
@@ -44,6 +45,30 @@ class LookBookScreenTest : public testing::StandInScreenTest {
       return held;
     });
   }
+  ::testing::AssertionResult VisitFriend() {
+    store::StoreOpeners::Get().VisitNeighbor(kFriend);
+    return player_.StepUntil(
+        [&] {
+          return OnScene("NeighborStore") &&
+                 player_.IsShown("NeighborStoreCanvas/LookBookButton") && Uncovered();
+        },
+        1200, "the friend's store");
+  }
+  // Home's slot-machine button visits the slot machine's mall; the machine closed.
+  ::testing::AssertionResult VisitMall() {
+    auto tapped = player_.Tap("HomeCanvas/Buttons/SlotMachineButton");
+    if (!tapped) return tapped;
+    const std::string close = "SlotMachineCanvas/SlotMachine/Machine/CloseButton";
+    auto open = player_.StepUntil(
+        [&] { return OnScene("MallStore") && player_.IsShown(close) && Uncovered(); }, 1200,
+        "the mall with its slot machine");
+    if (!open) return open;
+    player_.Step(30);
+    tapped = player_.Tap(close);
+    if (!tapped) return tapped;
+    return player_.StepUntil([&] { return !player_.IsShown("SlotMachineCanvas/SlotMachine"); }, 300,
+                             "the slot machine closed");
+  }
   bool Reacts(const std::string& path) {
     engine::GameObject* object = player_.Find(path);
     return object && object->GetComponent<engine::Button>()->interactable();
@@ -54,10 +79,9 @@ TEST_F(LookBookScreenTest, PageAFriendsBookAndBuyALooksItem) {
   ASSERT_TRUE(ReachHome());
   auto book = ServerBook(kFriend);
   ASSERT_EQ(book.size(), 2u);
-  // As the store's look-book button does in the friend's store.
-  net::Auth::SetStoreId(kFriend);
-  Manager().lookBookLaunchUserId = kFriend;
-  Manager().sceneControlsManager()->FadeAndLoadScene("LookBook", {});
+  // The friend's store, as the neighbours panel opens it; its look-book button.
+  ASSERT_TRUE(VisitFriend());
+  ASSERT_TRUE(player_.Tap("NeighborStoreCanvas/LookBookButton"));
   ASSERT_TRUE(player_.StepUntil(
       [&] {
         return OnScene("LookBook") && player_.TextAt("LookBookCanvas/LookBooksCounter") == "1/2";
@@ -141,6 +165,65 @@ TEST_F(LookBookScreenTest, PageAFriendsBookAndBuyALooksItem) {
   ASSERT_TRUE(player_.Tap("LookBookCanvas/BtnPrev"));
   player_.Step(2);
   EXPECT_EQ(player_.TextAt("LookBookCanvas/LookBooksCounter"), "1/2");
+}
+
+// The store scenes' look-book button: the visited friend's book in their store, the player's own
+// in a mall; each book leads back where it was opened from.
+TEST_F(LookBookScreenTest, StoreLookBookButtonOpensTheVisitedFriendsBookElseTheOwn) {
+  struct Case {
+    const char* name;
+    bool friends_store;
+    const char* button;
+    const char* title_prefix;
+    const char* back_button;
+    const char* back_scene;
+  };
+  const Case cases[] = {
+      {"mall", false, "MallStoreCanvas/LookBookButton", "My Look Book", "LookBookCanvas/BtnHome",
+       "Home"},
+      {"friend", true, "NeighborStoreCanvas/LookBookButton", "", "LookBookCanvas/BtnBackToMall",
+       "NeighborStore"},
+  };
+  ASSERT_TRUE(ReachHome());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.friends_store ? VisitFriend() : VisitMall());
+    player_.Screenshot(std::string("look_book_button_") + c.name);
+    ASSERT_TRUE(player_.Tap(c.button));
+    auto* controller = static_cast<LookBookController*>(nullptr);
+    ASSERT_TRUE(player_.StepUntil(
+        [&] {
+          controller = engine::GameObject::FindObjectOfType<LookBookController>(true);
+          return OnScene("LookBook") && controller && player_.IsShown(c.back_button) && Uncovered();
+        },
+        900, "the look book"));
+    if (c.friends_store) {
+      EXPECT_EQ(controller->behaviour(), LookBookControllerBehaviour::FriendsLookBook);
+      EXPECT_EQ(Manager().lookBookLaunchUserId, kFriend);
+      ASSERT_TRUE(player_.StepUntil(
+          [&] { return player_.TextAt("LookBookCanvas/LookBooksCounter") == "1/2"; }, 600,
+          "the friend's looks"));
+      EXPECT_NE(player_.TextAt("LookBookCanvas/TitleText").find("Look Book"), std::string::npos);
+    } else {
+      EXPECT_EQ(controller->behaviour(), LookBookControllerBehaviour::OwnLookBook);
+      EXPECT_EQ(Manager().lookBookLaunchUserId, net::Auth::UserId());
+      EXPECT_EQ(player_.TextAt("LookBookCanvas/TitleText"), c.title_prefix);
+      // A new player's own book is empty.
+      ASSERT_TRUE(player_.StepUntil([&] { return Toast() == "There's nothing here, yet."; }, 600,
+                                    "the empty book's message"));
+    }
+    player_.Step(20);
+    player_.Screenshot(std::string("look_book_from_") + c.name);
+    ASSERT_TRUE(player_.Tap(c.back_button));
+    ASSERT_TRUE(player_.StepUntil([&] { return OnScene(c.back_scene) && Uncovered(); }, 1200,
+                                  "back from the look book"));
+    if (std::string_view(c.back_scene) != "Home") {
+      // Home again for the next case.
+      ASSERT_TRUE(player_.StepUntilShown(std::string(c.back_scene) + "Canvas/HomeButton", 600));
+      ASSERT_TRUE(player_.Tap(std::string(c.back_scene) + "Canvas/HomeButton"));
+      ASSERT_TRUE(ReachHome());
+    }
+  }
 }
 
 // A player of the social network dresses a friend from their own look book: the single selector
