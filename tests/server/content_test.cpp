@@ -159,9 +159,9 @@ TEST_F(ContentTest, TheToolAndTheOutfitRulesReadTheServedCatalogue) {
   EXPECT_FLOAT_EQ(piece.x_pos, 3);
   EXPECT_FLOAT_EQ(piece.y_pos, -2.25f);
   // A saved offset is answered from then on, for that piece alone.
-  ASSERT_EQ(Post("/api/v2/item/501/assets/5012" + tool, {{"x_pos", "0.5"}, {"y_pos", "0.25"}})
-                ->status,
-            200);
+  ASSERT_EQ(
+      Post("/api/v2/item/501/assets/5012" + tool, {{"x_pos", "0.5"}, {"y_pos", "0.25"}})->status,
+      200);
   item = read();
   ASSERT_TRUE(item);
   EXPECT_FLOAT_EQ((*item->assets)[1]->x_pos, 0.5f);

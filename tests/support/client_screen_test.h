@@ -25,6 +25,7 @@
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
+#include "game/shell/scenes/scene_controls_manager.h"
 #include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
 #include "tests/support/net_world.h"
@@ -79,12 +80,30 @@ class ClientScreenTest : public ::testing::Test {
     game::client::RegisterClientScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
     // The calendar greets a player past the tutorial on the run's first "Home"; only a test that
-    // wants it sees it.
+    // wants it sees it. That "Home" is the calendar's, so the once-a-run fashion-show invitation
+    // can only open on a later one, as in a run with the calendar.
     if (auto* manager = game::shell::GameManager::Instance(); manager && !greet_with_calendar_) {
       manager->FiveDayGiftsPopupShowed = true;
+      manager->FashionShowPopupShowed = true;
+      if (auto* controls =
+              dynamic_cast<game::shell::SceneControlsManager*>(manager->sceneControlsManager())) {
+        calendar_home_ =
+            controls->AfterSceneLoad.SubscribeScoped([this, manager] { PassedHome(manager); });
+      }
     }
   }
+  void PassedHome(game::shell::GameManager* manager) {
+    if (calendar_home_passed_) {
+      manager->FashionShowPopupShowed = false;
+      calendar_home_.Reset();
+      return;
+    }
+    engine::Scene* scene = engine_.scenes().active_scene();
+    const auto& user = manager->User();
+    calendar_home_passed_ = scene && scene->name() == "Home" && user && !user->Stats->Tutorial();
+  }
   void TearDown() override {
+    calendar_home_.Reset();
     // The picture bundles go now, while the engine's own tables are still there.
     if (auto* manager = game::shell::GameManager::Instance()) {
       manager->StartRoutine(game::shell::AssetBundleManager::UnloadAll());
@@ -122,6 +141,8 @@ class ClientScreenTest : public ::testing::Test {
   platform::LocalSocialNetworkSdk sdk_;
   platform::ScopedSocialNetworkSdk sdk_scope_;
   ScriptedPlayer player_;
+  engine::ScopedSubscription calendar_home_;
+  bool calendar_home_passed_ = false;
 };
 
 }  // namespace tests

@@ -94,8 +94,12 @@ class SocialScreenTest : public ::testing::Test {
         model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
     client::RegisterClientScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
-    // The calendar's greeting on the run's first "Home" is another screen's test.
-    if (auto* manager = shell::GameManager::Instance()) manager->FiveDayGiftsPopupShowed = true;
+    // The run's greetings on "Home" (the calendar, then the fashion-show invitation) are other
+    // screens' tests.
+    if (auto* manager = shell::GameManager::Instance()) {
+      manager->FiveDayGiftsPopupShowed = true;
+      manager->FashionShowPopupShowed = true;
+    }
     ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
     player_.Step(8);
   }
