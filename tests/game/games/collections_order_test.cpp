@@ -54,6 +54,7 @@ class OrderPanelTest : public ::testing::Test {
     order_->OrderButton = engine::GameObject::Create("OrderButton")->AddComponent<engine::Button>();
     order_->DeliveryInstantToggleButton =
         engine::GameObject::Create("Toggle")->AddComponent<engine::Button>();
+    order_->DeliveryInstantIconObject = engine::GameObject::Create("CreditIcon");
   }
 
   shell::testing::ShellWorld world_;
@@ -68,6 +69,10 @@ TEST_F(OrderPanelTest, TooFewSlotsRefuseANormalOrderAndInstantDeliveryCostsACred
   EXPECT_FALSE(order_->OrderButton->interactable());
   EXPECT_EQ(order_->TotalPrice, 350);
   EXPECT_EQ(order_->DeliveryInText->text(), "1m") << "no option for x1: 60 s";
+  // Off, instant delivery costs nothing: 0 beside the credit icon.
+  EXPECT_EQ(order_->DeliveryPrice, 0);
+  EXPECT_EQ(order_->DeliveryInstantPrice->text(), "0");
+  EXPECT_TRUE(order_->DeliveryInstantIconObject->active_self());
 
   order_->OnDeliveryInstantToggleClick();
   EXPECT_TRUE(order_->OrderButton->interactable());
@@ -84,6 +89,7 @@ TEST_F(OrderPanelTest, TooFewSlotsRefuseANormalOrderAndInstantDeliveryCostsACred
   order_->OnDeliveryInstantToggleClick();  // off, but a subscriber's order is always instant
   EXPECT_TRUE(order_->IsDeliveryInstant);
   EXPECT_EQ(order_->DeliveryInstantPrice->text(), "FREE");
+  EXPECT_FALSE(order_->DeliveryInstantIconObject->active_self());
   EXPECT_EQ(order_->DeliveryPrice, 0);
   EXPECT_FALSE(order_->DeliveryInstantToggleButton->interactable());
 }
