@@ -115,15 +115,11 @@ Response FashionShows(Server& s, Request& r) {
 Response CurrentFashionShow(Server& s, Request& r) {
   Advance(s.world(), s.NowUnix());
   const auto& shows = s.world().state().shows;
-  // The player's own newest show, else the newest running one.
+  // The player's own newest show; a player who entered none has no current show.
   for (auto it = shows.rbegin(); it != shows.rend(); ++it) {
     if (*it && HasEntrant(**it, r.acting_user)) return Ok(game::model::ToJson(**it));
   }
-  for (auto it = shows.rbegin(); it != shows.rend(); ++it) {
-    if (*it && (*it)->Status == Show::StatusActive) return Ok(game::model::ToJson(**it));
-  }
-  if (shows.empty() || !shows.back()) return NotFound();
-  return Ok(game::model::ToJson(*shows.back()));
+  return NotFound();
 }
 
 Response GetFashionShow(Server& s, Request& r) {

@@ -81,11 +81,11 @@ TEST_F(BatchTest, EncodedStartUpBatchAnswersEveryMemberAsJsonText) {
   ASSERT_TRUE(store);
   EXPECT_FALSE(store->Error);
   EXPECT_EQ(store->Customization->Counter, 3101);
+  // A new player has entered no show: the part is an error record, so the client keeps none.
   auto show =
       game::model::FromJson<game::model::DictionaryFashionShow>(answer["fashionShow"].GetString());
   ASSERT_TRUE(show);
-  EXPECT_FALSE(show->Error);
-  EXPECT_GT(show->Id, 0);
+  EXPECT_TRUE(show->Error);
   auto relations =
       game::model::FromJsonStrict<game::model::JsonFriendData>(answer["relations"].GetString());
   EXPECT_FALSE(relations->data->empty());  // seeded neighbours to visit

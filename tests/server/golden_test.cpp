@@ -481,6 +481,13 @@ GoldenTest::Cases GoldenTest::ToolMallsClosetShowsAndClearanceHelp() {
        {},
        Names::kExact,
        R"({"success":"bool","data":["int"]})"},
+      // The current show is the one the player entered.
+      {"PostFashionShowJoin",
+       "POST",
+       Path("/api/v1/fashionshow"),
+       {{"avatar", R"({"Items":[],"Makeup":{}})"}},
+       Names::kAnyCase,
+       kShow},
       {"CurrentFashionShow", "GET", Path("/api/v1/fashionshow"), {}, Names::kAnyCase, kShow},
       // A bought item's part is empty, or the error record of a refusal.
       {"StoreBuyItem",

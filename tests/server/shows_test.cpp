@@ -86,6 +86,20 @@ TEST_F(ShowsTest, JoiningFillsAShowWhichThenRunsEndsAndPaysAPrize) {
   EXPECT_EQ(client_->Post(claim.c_str(), "", "")->status, 400);  // claimed once
 }
 
+// The current show is the one the player entered, never someone else's running show.
+TEST_F(ShowsTest, CurrentShowIsThePlayersOwnEntry) {
+  EXPECT_EQ(Get(Path("/api/v1/fashionshow"))->status, 404);
+  std::string avatar = R"({"Items":[1001],"KittyItems":[],"PuppyItems":[],"Makeup":{}})";
+  auto joined = Post(Path("/api/v1/fashionshow"), {{"avatar", avatar}});
+  ASSERT_TRUE(joined && joined->status == 200);
+  int32_t id = game::model::FromJson<game::model::DictionaryFashionShow>(joined->body)->Id;
+  auto current = Get(Path("/api/v1/fashionshow"));
+  ASSERT_TRUE(current && current->status == 200);
+  EXPECT_EQ(game::model::FromJson<game::model::DictionaryFashionShow>(current->body)->Id, id);
+  // Another new player still has none.
+  EXPECT_EQ(Get(Path("/api/v1/fashionshow", server_->CreateGuest()))->status, 404);
+}
+
 TEST_F(ShowsTest, InvitesAreRecordedOnce) {
   std::string path = Path("/api/v1/fashionshow/2/invites");
   ASSERT_EQ(Post(path, {{"invitees", "100000000001,100000000002,100000000001"}})->status, 200);

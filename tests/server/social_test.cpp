@@ -120,8 +120,8 @@ TEST_F(SocialTest, LookBooksTakeOneLookPerFriendPerDay) {
   server_->SetClock(std::chrono::system_clock::from_time_t(1800000000));
   std::string avatar = R"({"Items":[1001,1002],"KittyItems":[],"PuppyItems":[],"Makeup":{}})";
   std::string book = "/api/v2/user/" + Neighbour() + "/lookbook";
-  size_t seeded =
-      game::model::FromJsonStrict<game::model::JsonLookBookData>(Get(Path(book))->body)->data->size();
+  size_t seeded = game::model::FromJsonStrict<game::model::JsonLookBookData>(Get(Path(book))->body)
+                      ->data->size();
   auto saved = Post(Path(book), {{"avatar", avatar}});
   ASSERT_TRUE(saved && saved->status == 200);
   auto data = game::model::FromJson<game::model::JsonLookBookData>(saved->body);

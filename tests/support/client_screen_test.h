@@ -88,10 +88,12 @@ class ClientScreenTest : public ::testing::Test {
     options.starting_scene = starting_scene_;
     game::client::RegisterClientScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
-    // The calendar greets a player past the tutorial on the run's first "Home"; only a test that
-    // wants it sees it.
+    // The calendar greets a player past the tutorial on the run's first "Home", and the
+    // once-a-run fashion-show invitation a later one; only a test that wants them (with the
+    // calendar, as a run has it) sees them.
     if (auto* manager = game::shell::GameManager::Instance(); manager && !greet_with_calendar_) {
       manager->FiveDayGiftsPopupShowed = true;
+      manager->FashionShowPopupShowed = true;
     }
   }
   void TearDown() override {

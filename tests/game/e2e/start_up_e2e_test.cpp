@@ -65,7 +65,7 @@ TEST_F(StartUpEndToEndTest, GuestRegistersLogsInLoadsPollsAndMeetsMaintenance) {
   EXPECT_EQ(manager_->User()->Stats->Experience, 20);
   EXPECT_EQ(manager_->Store()->Merchandise->count(std::to_string(good)), 1u);
   EXPECT_EQ(manager_->Game()->v2CatalogPath.empty(), false);
-  EXPECT_NE(manager_->FashionShow(), nullptr);
+  EXPECT_EQ(manager_->FashionShow(), nullptr) << "a new player has entered no show";
   EXPECT_EQ(Auth::StoreId(), user_id);
   EXPECT_EQ(manager_->game_object().scene()->name(), "Persistent");
 

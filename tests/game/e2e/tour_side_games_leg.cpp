@@ -101,9 +101,8 @@ void GameTourTest::EverySideGame() {
   ASSERT_TRUE(home("home_after_mystery_boxes"));
 
   // ---- Fashion show: joined through the closet's entrance, then a vote on a running show.
-  // The stand-in names someone else's running show as the current one of a player who has none;
-  // a new player's page offers the join.
-  Manager().SetFashionShow(nullptr);
+  // A new player is in no show: the page offers the join.
+  EXPECT_EQ(Manager().FashionShow(), nullptr);
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/FashionShowButton"));
   const std::string lobby = std::string(kLobby) + "Content/";
   ASSERT_TRUE(player_.StepUntil(
@@ -172,6 +171,8 @@ void GameTourTest::EverySideGame() {
   player_.Step(4);
   Shot("fashion_show_voted");
   ASSERT_TRUE(counters_match("the vote"));
+  // The fixture held the run's invitation back for the legs before; from here Home may show it.
+  Manager().FashionShowPopupShowed = false;
   ASSERT_TRUE(player_.Tap("RunwayCanvas/HomeButton"));
   // Once a run, Home invites a player who may join (the joined show still waits for models) to
   // the start page.

@@ -196,7 +196,14 @@ TEST_F(HomePanelsScreenTest, CalendarElevatorSettingsAndClearance) {
   EXPECT_EQ(net::Auth::StoreFloor(), 2);
   EXPECT_EQ(player_.TextAt(At(kElevator, "ExpandButton")), "2");
   EXPECT_FALSE(player_.IsShown("HomeCanvas/Calendar")) << "the calendar opens once per run";
+  // The calendar had the first "Home"; this one invites the player, who is in no show, to join.
+  const std::string lobby = "FashionShowLobbyCanvas/FashionShowLobby/Frame/";
+  ASSERT_TRUE(player_.StepUntilShown(lobby + "Content/StartPage/JoinButton", 600));
+  EXPECT_TRUE(manager.FashionShowPopupShowed);
   player_.Screenshot("elevator_floor_2");
+  ASSERT_TRUE(player_.Tap(lobby + "CloseButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown(lobby + "Content/StartPage"); }, 120,
+                                "the invitation closed"));
 
   // A club tier bought earlier, for the restore below.
   auto* service = shop::InAppPurchaseService::Instance();

@@ -112,9 +112,8 @@ class FashionShowScreenTest : public testing::StandInScreenTest {
 
 TEST_F(FashionShowScreenTest, JoinThroughTheClosetThenVoteOnTheRunningShow) {
   ASSERT_TRUE(ReachHome());
-  // The stand-in names the newest running show as the current one of a player who has none;
-  // a player without a show of their own is offered the join.
-  Manager().SetFashionShow(nullptr);
+  // A new player is in no show: no current one.
+  EXPECT_EQ(Manager().FashionShow(), nullptr);
   player_.Step(8);
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/FashionShowButton"));
   ASSERT_TRUE(player_.StepUntilShown(LobbyPath("ScrollerView"), 600));
@@ -320,7 +319,7 @@ TEST_F(FashionShowScreenTest, TheStartPageFollowsThePlayersShowToItsPrize) {
 // entrance does.
 TEST_F(FashionShowScreenTest, JoiningNeedsTwentyEnergy) {
   ASSERT_TRUE(ReachHome());
-  Manager().SetFashionShow(nullptr);
+  ASSERT_EQ(Manager().FashionShow(), nullptr);
   struct Case {
     int32_t energy;
     bool closet;
