@@ -731,53 +731,16 @@ struct Codec<M> {
 
 // ---- records ----------------------------------------------------------------------------------
 
+// A record's codec. Its functions are defined out of the class, so not inline: a record whose
+// header declares them with QUILLORA_JSON_RECORD_CODEC(extern template, T) (the game's
+// QUILLORA_JSON_EXTERN does) is compiled once, in the file that instantiates them, and not again in
+// every file whose records hold it.
 template <class T>
-requires Record<T>
-struct Codec<T> {
-  static bool Read(const Value& value, T& out, ReadContext& context) {
-    return ReadNode(DomNode{&value}, out, context);
-  }
+struct RecordCodec {
+  static bool Read(const Value& value, T& out, ReadContext& context);
   template <class Node>
-  static bool ReadNode(Node value, T& out, ReadContext& context) {
-    if (!value.IsObject()) return context.Fail("an object");
-    static constexpr auto kMembers = T::JsonMembers();
-    size_t mark = context.path_length();
-    context.PushMember({});
-    bool ok = value.Members([&](std::string_view name, Node item) {
-      if (item.IsNull()) return true;
-      context.SetMember(mark, name);
-      bool read = std::apply(
-          [&](const auto&... member) { return ReadMember(out, name, item, context, member...); },
-          kMembers);
-      if (!read) {
-        if (!context.general()) return false;  // the path still names the member
-        context.ReportFailure();
-        context.Pop(mark + 1);
-      }
-      return true;
-    });
-    if (ok) context.Pop(mark);
-    return ok;
-  }
-
-  static void Write(JsonWriter& writer, const T& value) {
-    static constexpr auto kMembers = T::JsonMembers();
-    writer.StartObject();
-    std::apply(
-        [&](const auto&... member) {
-          (
-              [&] {
-                if constexpr (std::remove_cvref_t<decltype(member)>::kWritten) {
-                  writer.Key(member.name.data(),
-                             static_cast<rapidjson::SizeType>(member.name.size()));
-                  member.Write(writer, value);
-                }
-              }(),
-              ...);
-        },
-        kMembers);
-    writer.EndObject();
-  }
+  static bool ReadNode(Node value, T& out, ReadContext& context);
+  static void Write(JsonWriter& writer, const T& value);
 
  private:
   // Finds the member for a JSON name (exact first; the general reader then ignores case) and reads
@@ -799,6 +762,71 @@ struct Codec<T> {
     return ok;
   }
 };
+
+template <class T>
+requires Record<T>
+struct Codec<T> : RecordCodec<T> {
+};
+
+template <class T>
+bool RecordCodec<T>::Read(const Value& value, T& out, ReadContext& context) {
+  return ReadNode(DomNode{&value}, out, context);
+}
+
+template <class T>
+template <class Node>
+bool RecordCodec<T>::ReadNode(Node value, T& out, ReadContext& context) {
+  if (!value.IsObject()) return context.Fail("an object");
+  static constexpr auto kMembers = T::JsonMembers();
+  size_t mark = context.path_length();
+  context.PushMember({});
+  bool ok = value.Members([&](std::string_view name, Node item) {
+    if (item.IsNull()) return true;
+    context.SetMember(mark, name);
+    bool read = std::apply(
+        [&](const auto&... member) { return ReadMember(out, name, item, context, member...); },
+        kMembers);
+    if (!read) {
+      if (!context.general()) return false;  // the path still names the member
+      context.ReportFailure();
+      context.Pop(mark + 1);
+    }
+    return true;
+  });
+  if (ok) context.Pop(mark);
+  return ok;
+}
+
+template <class T>
+void RecordCodec<T>::Write(JsonWriter& writer, const T& value) {
+  static constexpr auto kMembers = T::JsonMembers();
+  writer.StartObject();
+  std::apply(
+      [&](const auto&... member) {
+        (
+            [&] {
+              if constexpr (std::remove_cvref_t<decltype(member)>::kWritten) {
+                writer.Key(member.name.data(),
+                           static_cast<rapidjson::SizeType>(member.name.size()));
+                member.Write(writer, value);
+              }
+            }(),
+            ...);
+      },
+      kMembers);
+  writer.EndObject();
+}
+
+// A record's codec, declared (kind `extern template`) in its header and defined (kind `template`)
+// in one file; outside any namespace.
+#define QUILLORA_JSON_RECORD_CODEC(kind, T)                                    \
+  kind bool engine::json::RecordCodec<T>::Read(const engine::json::Value&, T&, \
+                                               engine::json::ReadContext&);    \
+  kind bool engine::json::RecordCodec<T>::ReadNode<engine::json::TokenNode>(   \
+      engine::json::TokenNode, T&, engine::json::ReadContext&);                \
+  kind bool engine::json::RecordCodec<T>::ReadNode<engine::json::DomNode>(     \
+      engine::json::DomNode, T&, engine::json::ReadContext&);                  \
+  kind void engine::json::RecordCodec<T>::Write(engine::json::JsonWriter&, const T&)
 
 // ---- entry points -----------------------------------------------------------------------------
 
