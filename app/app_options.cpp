@@ -99,8 +99,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.demo = v;
     } else if (flag == "--scene") {
       if (!value(v)) return result;
-      if (v != "DressingRoom" && v != "Debug") {
-        result.error = "--scene must be DressingRoom or Debug, got \"" + v + "\"";
+      if (v != "DressingRoom" && v != "Debug" && v != "MysteryBox") {
+        result.error = "--scene must be DressingRoom, Debug or MysteryBox, got \"" + v + "\"";
         return result;
       }
       o.scene = v;

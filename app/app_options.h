@@ -20,7 +20,8 @@ struct AppOptions {
   std::string platform = "android";
   std::string screenshot_dir;
   std::string demo;  // "gfx" or "ui": show an engine demo scene instead of the game
-  // A developer test scene loaded instead of the log-in ("DressingRoom", "Debug").
+  // A developer test scene loaded instead of the log-in ("DressingRoom", "Debug"), or one that
+  // runs on its own ("MysteryBox").
   std::string scene;
   bool help = false;
 };

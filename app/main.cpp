@@ -139,7 +139,12 @@ int Run(const AppOptions& options) {
   platform::LocalMobileAds ads(ads_config);
   platform::MobileAds::SetCurrent(&ads);
 
-  if (options.demo.empty()) {
+  if (options.demo.empty() &&
+      game::client::RegisterStandAloneScene(engine.scenes(), options.scene)) {
+    engine.scenes().Register("Persistent", [](engine::Scene&) {});
+    engine.scenes().LoadBoot("Persistent");
+    engine.scenes().LoadSceneAsync(options.scene);
+  } else if (options.demo.empty()) {
     game::shell::ShellSceneOptions shell;
     shell.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(folders.data);

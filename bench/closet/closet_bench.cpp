@@ -84,17 +84,22 @@ struct World {
     closet_canvas = &canvas->game_object();
     RectTransform* panel = RectTransform::Create("Items", &canvas->transform());
     panel->SetSizeDelta({460, 600});
-    closet = game::closet::BuildClosetItemsScroller(&panel->transform(), {460, 600});
+    closet = game::closet::BuildClosetItemsScroller(&panel->transform());
     for (int i = 0; i < 16; ++i) {
       auto texture = engine::Texture2D::Create(64, 64);
       pictures.push_back(engine::Sprite::Create(texture));
     }
-    closet->preview_binder = [this](GameObject& picture, const game::closet::ItemCellData& cell) {
-      if (auto* image = picture.GetComponent<engine::Image>())
-        image->SetSprite(pictures[static_cast<size_t>(cell.ItemId) % pictures.size()]);
+    closet->preview_binder = [this](engine::Image& picture, const game::closet::ItemCell& cell) {
+      picture.SetSprite(pictures[static_cast<size_t>(cell.ItemId) % pictures.size()]);
     };
-    for (int i = 0; i < kItems; ++i)
-      closet->Data.push_back({100000 + i, "Item " + std::to_string(i), i == 3});
+    for (int i = 0; i < kItems; ++i) {
+      auto item = std::make_shared<game::model::Item>();
+      item->Id = 100000 + i;
+      item->Name = "Item " + std::to_string(i);
+      item->CostInCredits = i % 3;
+      item->SetAssets(std::make_shared<game::model::ItemAssetList>());
+      closet->Data.push_back(std::make_shared<game::closet::ItemCell>(item, i == 3));
+    }
     closet->Reload();
 
     // The engine's plain list: text rows of the same height.

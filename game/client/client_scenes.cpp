@@ -93,4 +93,10 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
   shell::RegisterShellScenes(scenes, std::move(options));
 }
 
+bool RegisterStandAloneScene(engine::SceneManager& scenes, std::string_view name) {
+  if (name != "MysteryBox") return false;
+  mystery_boxes::RegisterMysteryBoxScene(scenes);
+  return true;
+}
+
 }  // namespace game::client

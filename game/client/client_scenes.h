@@ -2,6 +2,8 @@
 // end-to-end tests start the same game. Each subsystem adds its line here.
 #pragma once
 
+#include <string_view>
+
 #include "game/shell/scenes/shell_scenes.h"
 
 namespace engine {
@@ -16,5 +18,9 @@ void RegisterClientScenes(engine::SceneManager& scenes, shell::ShellSceneOptions
 
 // The run-long screens of the later subsystems (closet, panels, ...), added to the boot scene.
 void AddPersistentScreens();
+
+// A scene that can run on its own, without the boot scene's run-long objects ("MysteryBox"):
+// registers it and gives true; any other name registers nothing.
+bool RegisterStandAloneScene(engine::SceneManager& scenes, std::string_view name);
 
 }  // namespace game::client

@@ -17,6 +17,8 @@
 #include "engine/ui/selectable.h"
 #include "game/avatar/instantiate_avatar.h"
 #include "game/closet/closet_avatar_view.h"
+#include "game/closet/closet_category_scroller.h"
+#include "game/closet/closet_color_lists.h"
 #include "game/closet/closet_item_assets.h"
 #include "game/closet/closet_items_scroller.h"
 #include "game/closet/closet_snapshot.h"
@@ -26,7 +28,6 @@
 #include "game/shell/closet_link.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/colours/sprite_helper.h"
-#include "game/shell/pictures/item_preview.h"
 #include "game/shell/platform/webgl_canvas_bindings.h"
 #include "game/shell/scene_controls.h"
 #include "game/shell/sound/sound_manager.h"
@@ -46,10 +47,8 @@ namespace {
 
 ClosetController* g_instance = nullptr;
 
-constexpr int kItemsShown = 9;
 constexpr float kItemsWidth = 460;
 constexpr float kItemsWidthExpanded = 1000;
-constexpr int kColoursShown = 5;
 constexpr engine::Vector3 kStage{20000, 0, 0};
 constexpr float kAvatarRestY = (kAvatarMinY + kAvatarMaxY) / 2;
 
@@ -71,15 +70,6 @@ void PlayClick() {
 
 void Show(engine::GameObject* object, bool shown) {
   if (object) object->SetActive(shown);
-}
-
-// The panels' own controls (the expand arrow) are not cells and stay.
-void ClearChildren(engine::Transform* parent) {
-  std::vector<engine::GameObject*> doomed;
-  for (engine::Transform* child : parent->children())
-    if (child->game_object().name().find("Cell") != std::string::npos)
-      doomed.push_back(&child->game_object());
-  for (engine::GameObject* object : doomed) engine::GameObject::Destroy(object);
 }
 
 std::string FieldOf(const engine::HttpForm& form, std::string_view name) {
@@ -233,7 +223,6 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
   }
   Show(colorPickersPanel, false);
   Show(colorsPanel, false);
-  Show(buyButton, false);
   Show(closetItemAssets ? &closetItemAssets->game_object() : nullptr, false);
   if (type == MenuType::ItemAssets) {
     items_shown_.clear();
@@ -252,7 +241,7 @@ void ClosetController::ActiveCategory(MenuType type, int32_t category, bool rese
       if (worn) _selectedItemId = worn->Id;
     }
     items_shown_.clear();
-    if (itemsContent) ClearChildren(itemsContent);
+    FillItemCells();
     ReloadColorsScroller(category);
     ReloadColorPickersScroller(category);
     return;
@@ -315,32 +304,21 @@ void ClosetController::ReloadColorPickersScroller(int32_t category) {
 
 void ClosetController::ShowColorPickers() {
   Show(colorPickersPanel, true);
-  bool buy = false;
-  if (colorPickersContent) {
-    ClearChildren(colorPickersContent);
-    float y = -8;
-    int shown = 0;
-    for (const model::ColorPicker& choice : color_pickers_) {
-      if (++shown > kColoursShown) break;
-      std::string caption = CleanUpName(choice.Name);
-      if (choice.Cost > 0)
-        caption += (choice.Currency == model::GameResourceType::Credit ? " C" : " $") +
-                   std::to_string(choice.Cost);
-      engine::Button* cell = shell::ui::CaptionedButton(
-          colorPickersContent, "ColorPickerCell " + std::to_string(choice.Version), caption,
-          choice.Selected() ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(),
-          Anchor::kTop, {0, y}, {184, 40});
-      int32_t version = choice.Version;
-      cell->on_click().AddListener([this, version] { OnColorPickerClick(version); });
-      y -= 46;
-      if (choice.Selected() && choice.Cost > 0) buy = true;
-    }
-  }
-  Show(buyButton, buy);
+  if (!colorPickersScroller) return;
+  colorPickersScroller->Data = &color_pickers_;
+  colorPickersScroller->Reload();
+  // Hair and eyes open on the worn version's row.
+  bool versions = color_category_ == kHairCategory || color_category_ == kEyesCategory;
+  if (!versions || _selectedItemId == 0 || !dressingController) return;
+  auto* manager = shell::GameManager::Instance();
+  if (!manager || !manager->CatalogueController()) return;
+  auto item = manager->CatalogueController()->GetItem(_selectedItemId);
+  int index = colorPickersScroller->FindIndexForVersion(
+      static_cast<int32_t>(dressingController->GetItemClosestVersion(*item)));
+  if (index > 0) colorPickersScroller->list->JumpToItem(index);
 }
 
 void ClosetController::OnColorPickerClick(int32_t version) {
-  if (auto* sound = shell::SoundManager::Instance()) sound->PlayPutOnClothesSound();
   ResetDressingUpState();
   const model::ColorPicker* picked = nullptr;
   for (model::ColorPicker& choice : color_pickers_) {
@@ -359,11 +337,9 @@ void ClosetController::OnColorPickerClick(int32_t version) {
     UpdateDressingUpState(picked->Category == kHairCategory ? DressingUpState::NotBoughtHair
                                                             : DressingUpState::NotBoughtMakeup);
   }
-  ShowColorPickers();
 }
 
 void ClosetController::OnColorPickerBuy() {
-  PlayClick();
   for (const model::ColorPicker& choice : color_pickers_) {
     if (!choice.Selected()) continue;
     if (choice.Category == kHairCategory) BuyHairVersion(choice);
@@ -449,20 +425,11 @@ void ClosetController::AfterPurchase(std::function<void()> then) {
 
 void ClosetController::ReloadCategoriesScroller(MenuType type, int32_t category) {
   _selectedCategory = category;
-  if (!categoriesContent) return;
-  ClearChildren(categoriesContent);
-  int index = 0;
-  for (int32_t each : CategoriesOf(type)) {
-    bool selected = each == category;
-    float x = 8 + static_cast<float>(index % 3) * 182;
-    float y = -8 - static_cast<float>(index / 3) * 50;
-    engine::Button* cell = shell::ui::CaptionedButton(
-        categoriesContent, "CategoryCell " + std::to_string(each), CategoryName(each),
-        selected ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(), Anchor::kTopLeft,
-        {x, y}, {176, 44});
-    cell->on_click().AddListener([this, each] { OnCategoryCellClick(each); });
-    ++index;
-  }
+  if (!categoriesScroller) return;
+  categoriesScroller->SetData(type, category);
+  categoriesScroller->Callback = [this](int32_t each) { OnCategoryCellClick(each); };
+  categoriesScroller->Reload();
+  categoriesScroller->ScrollToIndex(category);
 }
 
 void ClosetController::OnCategoryCellClick(int32_t category) {
@@ -470,10 +437,10 @@ void ClosetController::OnCategoryCellClick(int32_t category) {
     if (dressingController) {
       if (auto worn = dressingController->GetItemByCategory(category)) _selectedItemId = worn->Id;
     }
+    if (_selectedItemId != 0 && itemsScroller) itemsScroller->ScrollToIndex(_selectedItemId);
     return;
   }
-  if (auto* sound = shell::SoundManager::Instance()) sound->PlayPutOnClothesSound();
-  ReloadCategoriesScroller(_selectedType, category);
+  if (categoriesScroller) categoriesScroller->MarkCategoryCellAsSelected(category);
   ActiveCategory(_selectedType, category, true);
 }
 
@@ -484,7 +451,6 @@ void ClosetController::ReloadItemsScroller(int32_t category,
   Show(searchPanel, true);
   Show(colorsPanel, false);
   Show(colorPickersPanel, false);
-  Show(buyButton, false);
   items_shown_.clear();
   if (search_result) {
     items_shown_ = *search_result;
@@ -499,22 +465,31 @@ void ClosetController::ReloadItemsScroller(int32_t category,
 
 void ClosetController::FillItemCells() {
   if (!itemsScroller) return;
-  auto* manager = shell::GameManager::Instance();
   itemsScroller->NumberOfCellsPerRow = _menuExpanded ? 3 : 1;
   itemsScroller->Data.clear();
-  for (int32_t id : items_shown_) {
-    std::string name =
-        manager ? manager->CatalogueController()->GetItem(id)->Name.value_or("") : std::string();
-    itemsScroller->Data.push_back({id, name, _selectedItemId != 0 && _selectedItemId == id});
-  }
+  for (int32_t id : items_shown_)
+    itemsScroller->Data.push_back(
+        std::make_shared<ItemCell>(id, _selectedItemId != 0 && _selectedItemId == id));
+  itemsScroller->Callback = [this](int32_t id) { OnItemCellClick(id); };
+  itemsScroller->OnRemoveCallback = [this](int32_t id) { OnItemGifted(id); };
   itemsScroller->Reload();
   if (_selectedItemId != 0) itemsScroller->ScrollToIndex(_selectedItemId);
 }
 
+// The rows follow their cells where they are: the list does not move.
 void ClosetController::MarkItemCellAsSelected(int32_t item_id) {
   _selectedItemId = item_id;
-  FillItemCells();
+  if (!itemsScroller) return;
+  for (const auto& cell : itemsScroller->Data) cell->SetSelected(cell->ItemId == item_id);
 }
+
+void ClosetController::RemoveSelectionFromItemCells() {
+  _selectedItemId = 0;
+  if (!itemsScroller) return;
+  for (const auto& cell : itemsScroller->Data) cell->SetSelected(false);
+}
+
+void ClosetController::OnItemGifted(int32_t) { CacheWardrobe(nullptr); }
 
 void ClosetController::OnItemCellClick(int32_t item_id) {
   auto* manager = shell::GameManager::Instance();
@@ -535,14 +510,12 @@ void ClosetController::OnFirstItemClick() {
 
 void ClosetController::OnUndressButtonClick() {
   if (dressingController) dressingController->Undress();
-  _selectedItemId = 0;
-  FillItemCells();
+  RemoveSelectionFromItemCells();
 }
 
 void ClosetController::OnTakeOffClothesButtonClick() {
   if (dressingController) dressingController->TakeOffClothes(_selectedCategory);
-  _selectedItemId = 0;
-  FillItemCells();
+  RemoveSelectionFromItemCells();
 }
 
 void ClosetController::OnActionButtonClick() {
@@ -688,48 +661,26 @@ void ClosetController::ReloadColorsScroller(int32_t category) {
 }
 
 void ClosetController::ShowColors() {
-  if (!colorsContent) return;
-  ClearChildren(colorsContent);
-  auto* manager = shell::GameManager::Instance();
-  int shown = 0;
-  for (model::ColorPicker& choice : colors_) {
-    if (shown >= 2 * kItemsShown) break;
-    int row = shown / 2, column = shown % 2;
-    ++shown;
-    if (manager) choice.Amount = OwnedAmount(choice, *manager->User()->Wardrobe);
-    std::string version = std::to_string(choice.Version);
-    engine::Button* cell = shell::ui::CaptionedButton(
-        colorsContent, "ColorCell " + version,
-        CleanUpName(choice.Name) + " x" + std::to_string(choice.Amount),
-        choice.Selected() ? shell::ui::PrimaryButton() : shell::ui::SecondaryButton(),
-        Anchor::kTopLeft,
-        {8 + static_cast<float>(column) * 222, -8 - static_cast<float>(row) * 104}, {214, 52});
-    int32_t v = choice.Version;
-    cell->on_click().AddListener([this, v] { OnColorClick(v); });
-    if (choice.Selected()) {
-      engine::Button* apply = shell::ui::CaptionedButton(
-          colorsContent, "ApplyCell " + version, "Apply", shell::ui::PrimaryButton(),
-          Anchor::kTopLeft,
-          {8 + static_cast<float>(column) * 222, -62 - static_cast<float>(row) * 104}, {214, 40});
-      apply->on_click().AddListener([this, v] { OnColorApply(v); });
-    }
+  if (auto* manager = shell::GameManager::Instance()) {
+    for (model::ColorPicker& choice : colors_)
+      choice.Amount = OwnedAmount(choice, *manager->User()->Wardrobe);
   }
+  if (!colorsScroller) return;
+  colorsScroller->Data = &colors_;
+  colorsScroller->Reload();
 }
 
 void ClosetController::RemoveSelectionFromColorCells() {
   ResetDressingUpState();
   for (model::ColorPicker& choice : colors_) choice.SetSelected(false);
-  ShowColors();
 }
 
 void ClosetController::RemoveSelectionFromColorPickerCells() {
   ResetDressingUpState();
   for (model::ColorPicker& choice : color_pickers_) choice.SetSelected(false);
-  if (colorPickersPanel && colorPickersPanel->active_self()) ShowColorPickers();
 }
 
 void ClosetController::OnColorClick(int32_t version) {
-  if (auto* sound = shell::SoundManager::Instance()) sound->PlayPutOnClothesSound();
   RemoveSelectionFromColorPickerCells();
   ResetDressingUpState();
   const model::ColorPicker* picked = nullptr;
@@ -741,11 +692,9 @@ void ClosetController::OnColorClick(int32_t version) {
   if (dressingController) dressingController->DoMakeup(picked->Category, version, false);
   // Owned but not applied: saving the outfit would not keep it.
   UpdateDressingUpState(DressingUpState::NotAppliedMakeup);
-  ShowColors();
 }
 
 void ClosetController::OnColorApply(int32_t version) {
-  PlayClick();
   auto* manager = shell::GameManager::Instance();
   if (!manager || !manager->Net()) return;
   int32_t category = 0;
@@ -898,16 +847,18 @@ ClosetController* AddCloset() {
   }
   engine::Image* categories =
       shell::ui::Panel(top, "Categories", Theme::Panel(), Anchor::kTopLeft, {232, -16}, {556, 216});
-  closet->categoriesContent = &categories->transform();
+  closet->categoriesScroller = BuildClosetCategoriesScroller(&categories->transform());
+  // Five whole versions on screen; the selected priced one has its buy button.
   engine::Image* pickers = shell::ui::Panel(top, "ColorPickers", Theme::Panel(), Anchor::kTopLeft,
-                                            {16, -352}, {200, 248});
-  closet->colorPickersContent = &pickers->transform();
+                                            {16, -352}, {200, 246});
   closet->colorPickersPanel = &pickers->game_object();
-  engine::Button* buy =
-      shell::ui::CaptionedButton(top, "BuyButton", "Buy", shell::ui::PrimaryButton(),
-                                 Anchor::kBottomLeft, {16, 16}, {200, 60});
-  buy->on_click().AddListener([closet] { closet->OnColorPickerBuy(); });
-  closet->buyButton = &buy->game_object();
+  closet->colorPickersScroller = BuildColorPickersScroller(&pickers->transform());
+  closet->colorPickersScroller->Callback = [closet](const model::ColorPicker& choice) {
+    closet->OnColorPickerClick(choice.Version);
+  };
+  closet->colorPickersScroller->BuyCallback = [closet](const model::ColorPicker&) {
+    closet->OnColorPickerBuy();
+  };
   // The avatar's picture, under the items panel when that widens.
   closet->avatarTexture = engine::Texture2D::Create(480, 800);
   engine::Image* view = shell::ui::Panel(top, "AvatarView", engine::Color::White(),
@@ -945,23 +896,8 @@ ClosetController* AddCloset() {
 
   engine::Image* items =
       shell::ui::Panel(top, "Items", Theme::Panel(), Anchor::kTopRight, {-16, -80}, {460, 496});
-  closet->itemsContent = &items->transform();
   closet->itemsPanel = &items->game_object();
-  closet->itemsScroller = BuildClosetItemsScroller(&items->transform(), {460, 496});
-  closet->itemsScroller->Callback = [closet](int32_t id) { closet->OnItemCellClick(id); };
-  // Pictures are asked for the rows on screen only, as they scroll in.
-  closet->itemsScroller->preview_binder = [](engine::GameObject& picture,
-                                             const ItemCellData& cell) {
-    auto* manager = shell::GameManager::Instance();
-    if (!manager || !manager->CatalogueController()) return;
-    auto* preview = picture.GetComponent<shell::ItemPreview>();
-    if (!preview) {
-      preview = picture.AddComponent<shell::ItemPreview>();
-      preview->itemImage = picture.GetComponent<engine::Image>();
-    }
-    auto item = manager->CatalogueController()->GetItem(cell.ItemId);
-    preview->InitWithItemAndAssetDisplayType(*item, model::ItemAsset::ItemAssetDisplayType::ST);
-  };
+  closet->itemsScroller = BuildClosetItemsScroller(&items->transform());
   // The arrows hang off the panel's left edge, so they follow it when it widens.
   auto arrow = [&](const char* name) {
     engine::Button* button =
@@ -982,8 +918,14 @@ ClosetController* AddCloset() {
   // The owned makeup colours take the items' place in the makeup menu.
   engine::Image* colors =
       shell::ui::Panel(top, "Colors", Theme::Panel(), Anchor::kTopRight, {-16, -16}, {460, 560});
-  closet->colorsContent = &colors->transform();
   closet->colorsPanel = &colors->game_object();
+  closet->colorsScroller = BuildColorsScroller(&colors->transform());
+  closet->colorsScroller->Callback = [closet](const model::ColorPicker& choice) {
+    closet->OnColorClick(choice.Version);
+  };
+  closet->colorsScroller->ApplyCallback = [closet](const model::ColorPicker& choice) {
+    closet->OnColorApply(choice.Version);
+  };
 
   engine::Button* undress =
       shell::ui::CaptionedButton(top, "UndressButton", "Undress", shell::ui::SecondaryButton(),

@@ -30,8 +30,11 @@ class Transform;
 namespace game::closet {
 
 class AvatarCameraZoom;
+class ClosetCategoriesScroller;
 class ClosetItemAssets;
 class ClosetItemsScroller;
+class ColorPickersScroller;
+class ColorsScroller;
 
 using UserAvatarCallback = std::function<void(std::shared_ptr<model::UserAvatar>)>;
 
@@ -55,16 +58,14 @@ class ClosetController : public engine::Component {
   ClosetItemAssets* closetItemAssets = nullptr;
   engine::GameObject* undressButton = nullptr;
   engine::GameObject* takeOffClothesButton = nullptr;
-  engine::Transform* categoriesContent = nullptr;
-  engine::Transform* itemsContent = nullptr;
+  ClosetCategoriesScroller* categoriesScroller = nullptr;
   ClosetItemsScroller* itemsScroller = nullptr;
-  engine::Transform* colorPickersContent = nullptr;
+  ColorPickersScroller* colorPickersScroller = nullptr;
   engine::GameObject* colorPickersPanel = nullptr;
-  engine::GameObject* buyButton = nullptr;
   engine::GameObject* washOffButton = nullptr;
   engine::GameObject* washOffMakeupButton = nullptr;
-  // The owned makeup colours, two to a row, each with its apply button.
-  engine::Transform* colorsContent = nullptr;
+  // The owned makeup colours, two to a row, the selected one with its apply button.
+  ColorsScroller* colorsScroller = nullptr;
   engine::GameObject* colorsPanel = nullptr;
   engine::GameObject* searchPanel = nullptr;
   engine::InputField* searchInputField = nullptr;
@@ -103,6 +104,8 @@ class ClosetController : public engine::Component {
   void OnItemAssetsButtonClick() { OnTypeButtonClick(MenuType::ItemAssets); }
   void OnCategoryCellClick(int32_t category);
   void OnItemCellClick(int32_t item_id);
+  // The player gave the item away from its preview: the cache is built again.
+  void OnItemGifted(int32_t item_id);
   void OnFirstItemClick();
   void OnUndressButtonClick();
   void OnTakeOffClothesButtonClick();
@@ -165,6 +168,7 @@ class ClosetController : public engine::Component {
   void RemoveSelectionFromColorPickerCells();
   engine::Routine DoSnapshot();
   void MarkItemCellAsSelected(int32_t item_id);
+  void RemoveSelectionFromItemCells();
   void SaveUsersAvatar();
   void ReloadColorPickersScroller(int32_t category);
   void ShowColorPickers();

@@ -15,7 +15,9 @@
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/model/enums.h"
 #include "game/net/net.h"
+#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
+#include "game/shell/pictures/remote_image.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 
@@ -97,6 +99,11 @@ void ClosetItemAssetsCellView::SetData(std::shared_ptr<model::Item> item,
   _xValueOrigin = _xValueChanged = _asset->OffsetX;
   _yValueOrigin = _yValueChanged = _asset->OffsetY;
   UpdateOffsetLabels();
+  // The piece's own picture, as the content server keeps it for previews.
+  if (itemPreview) {
+    std::string url = net::UrlManager::Instance().BuildCdnUrl(_asset->GetAssetValue(_item->Id));
+    if (!url.empty()) StartRoutine(itemPreview->DownloadImage(url, true));
+  }
   Idle();
 }
 
@@ -224,30 +231,37 @@ void ClosetItemAssets::Reload() {
   float y = -4;
   for (const auto& asset : _apAssets) {
     engine::Image* row = shell::ui::Panel(rows, "AssetCell " + std::to_string(asset->Id),
-                                          engine::Color::White(), Anchor::kTop, {0, y}, {440, 112});
+                                          engine::Color::White(), Anchor::kTop, {0, y}, {440, 168});
     engine::Transform* at = &row->transform();
     auto* cell = row->game_object().AddComponent<ClosetItemAssetsCellView>();
+    engine::Image* picture =
+        shell::ui::Icon(at, "ItemPreview", nullptr, Anchor::kTopLeft, {8, -20}, {128, 128});
+    picture->SetPreserveAspect(true);
+    picture->SetRaycastTarget(false);
+    auto* remote = picture->game_object().AddComponent<shell::RemoteImage>();
+    remote->image = picture;
+    cell->itemPreview = remote;
     shell::ui::LabelStyle style{Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft};
     cell->assetIdLabel =
-        shell::ui::Label(at, "AssetId", "", style, Anchor::kTopLeft, {8, -4}, {300, 32});
+        shell::ui::Label(at, "AssetId", "", style, Anchor::kTopLeft, {144, -4}, {288, 30});
     cell->offsetXLabel =
-        shell::ui::Label(at, "OffsetX", "", style, Anchor::kTopLeft, {8, -38}, {210, 30});
+        shell::ui::Label(at, "OffsetX", "", style, Anchor::kTopLeft, {144, -34}, {288, 28});
     cell->offsetYLabel =
-        shell::ui::Label(at, "OffsetY", "", style, Anchor::kTopLeft, {220, -38}, {210, 30});
+        shell::ui::Label(at, "OffsetY", "", style, Anchor::kTopLeft, {144, -62}, {288, 28});
     cell->statusLabel =
-        shell::ui::Label(at, "Status", "", style, Anchor::kTopRight, {-8, -4}, {130, 32});
+        shell::ui::Label(at, "Status", "", style, Anchor::kTopLeft, {144, -90}, {288, 28});
     auto button = [&](const char* name, const char* caption, float x) {
       return shell::ui::CaptionedButton(at, name, caption, shell::ui::SecondaryButton(),
-                                        Anchor::kBottomLeft, {x, 6}, {136, 36});
+                                        Anchor::kBottomLeft, {x, 8}, {92, 36});
     };
-    cell->adjustButton = button("AdjustButton", "Adjust", 8);
-    cell->resetButton = button("ResetButton", "Reset", 150);
-    cell->saveButton = button("SaveButton", "Save", 292);
+    cell->adjustButton = button("AdjustButton", "Adjust", 144);
+    cell->resetButton = button("ResetButton", "Reset", 244);
+    cell->saveButton = button("SaveButton", "Save", 344);
     cell->adjustButton->on_click().AddListener([cell] { cell->OnAdjust(); });
     cell->resetButton->on_click().AddListener([cell] { cell->OnReset(); });
     cell->saveButton->on_click().AddListener([cell] { cell->OnSave(); });
     cell->SetData(_item, asset, _dressingController);
-    y -= 120;
+    y -= 176;
   }
 }
 

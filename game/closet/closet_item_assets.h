@@ -25,6 +25,9 @@ class DressingController;
 namespace game::model {
 class CatalogueController;
 }
+namespace game::shell {
+class RemoteImage;
+}
 
 namespace game::closet {
 
@@ -42,6 +45,7 @@ std::shared_ptr<model::Item> MergeFetchedItem(model::CatalogueController& catalo
 class ClosetItemAssetsCellView : public engine::Component {
  public:
   engine::Text* assetIdLabel = nullptr;
+  shell::RemoteImage* itemPreview = nullptr;
   engine::Text* offsetXLabel = nullptr;
   engine::Text* offsetYLabel = nullptr;
   engine::Text* statusLabel = nullptr;

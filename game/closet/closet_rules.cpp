@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "game/model/catalogue/free_parts.h"
+
 namespace game::closet {
 
 namespace {
@@ -152,13 +154,11 @@ const char* CategoryName(int32_t category) {
 
 bool OfferedAsFreePart(const model::Item& item, const model::Wardrobe& wardrobe) {
   if (item.Category == 0) return false;  // not in the catalogue
-  if (item.Category == kHairCategory) {
-    if (wardrobe.Makeup->ItemMakeup->contains(std::to_string(item.Id))) return true;
-    if (item.Status == 0 || !item.HairVersionInfo) return false;
-    return std::any_of(item.HairVersionInfo->begin(), item.HairVersionInfo->end(),
-                       [](const auto& version) { return version && version->Cost == 0; });
+  if (item.Category == kHairCategory &&
+      wardrobe.Makeup->ItemMakeup->contains(std::to_string(item.Id))) {
+    return true;
   }
-  return item.Status != 0 || item.Type != model::Item::ItemType::AvatarPart;
+  return model::IsFreeCharacterPart(item);
 }
 
 std::vector<int32_t> BuildWardrobeCache(ClosetControllerBehaviour behaviour,

@@ -107,8 +107,9 @@ void MallStore::Start() {
     Open(StoreOpeners::Get().OpenSlotMachine, "SlotMachineController.Open");
   }
   if (SlotMachineButton && manager) {
+    // Not over a panel the scene has just opened.
     SlotMachineButton->game_object().SetActive(
-        !manager->Store()->SlotMachine->RewardItems->empty());
+        !manager->Store()->SlotMachine->RewardItems->empty() && !net::Auth::IsSlotMachineOpened());
   }
 }
 

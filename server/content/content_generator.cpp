@@ -346,6 +346,16 @@ bool WriteInterfaceArt(Writer& writer, ContentSummary* summary) {
   club.AddTexture("VipClubEnabled", *DrawPlaceholder(128, 128, {232, 190, 50}, 2, "VIP"));
   club.AddTexture("VipClubDisabled", *DrawPlaceholder(128, 128, {150, 150, 150}, 2, "VIP"));
   ok = ok && writer.File(ClientAtlasFile(kClubIconsResource), club.Write());
+  // The closet's category icons: the name's first letters on a disc, brighter when selected.
+  engine::BundleWriter categories("atlas", "SubCategories");
+  for (std::string_view name : kSubCategoryIcons) {
+    std::string letters(name.substr(0, 2));
+    categories.AddTexture(std::string(name),
+                          *DrawPlaceholder(72, 72, {236, 226, 244}, 1, letters, 30));
+    categories.AddTexture(std::string(name) + "Selected",
+                          *DrawPlaceholder(72, 72, {255, 214, 96}, 1, letters, 30));
+  }
+  ok = ok && writer.File(ClientAtlasFile(kSubCategoryIconsResource), categories.Write());
   // The shop's packages: the colour of what they hold, their name, and more of it the bigger
   // the package.
   {

@@ -364,9 +364,13 @@ Response SaveAvatar(Server& s, Request& r) {
   if (!items) return BadRequest("items must be item ids");
   std::vector<int32_t> worn;
   for (int64_t id : *items) {
-    // A hair whose colour the player bought is the player's to wear.
+    // A hair whose colour the player bought is the player's to wear, and so is a free part.
     bool coloured = user.Wardrobe->Makeup->ItemMakeup->contains(std::to_string(id));
-    if (!Owns(user, id) && !coloured) return BadRequest("the player does not own an item worn");
+    const ItemInfo* info = s.world().FindItem(id);
+    bool free = info && info->free_part;
+    if (!Owns(user, id) && !coloured && !free) {
+      return BadRequest("the player does not own an item worn");
+    }
     if (std::find(worn.begin(), worn.end(), id) == worn.end())
       worn.push_back(static_cast<int32_t>(id));
   }
@@ -433,24 +437,34 @@ Response ToolGetItem(Server& s, Request& r) {
   const ItemInfo* info = s.world().FindItem(*id);
   if (!info) return NotFound();
   model::JsonItem item;
-  item.item_id = info->id;
-  item.type_cd = static_cast<int32_t>(info->kind);
-  item.item_name = "Item " + std::to_string(info->id);
-  item.status = 1;
-  for (int32_t a = 1; a <= 2; ++a) {
-    auto asset = std::make_shared<model::JsonItemAsset>();
-    asset->item_asset_id = info->id * 10 + a;
-    asset->item_id = info->id;
-    asset->asset_piece_id = a;
-    // The list picture and one piece drawn on the avatar.
-    asset->display_type = a == 1 ? "ST" : "AP";
-    auto offsets = s.world().state().tool_offsets.find(std::to_string(info->id) + "/" +
+  if (const model::JsonItem* known = s.world().FindToolItem(*id)) {
+    // The catalogue's pictures, each copied so the saved offsets below stay this answer's.
+    item = *known;
+    item.assets = std::make_shared<model::List<model::Shared<model::JsonItemAsset>>>();
+    for (const auto& asset : *known->assets)
+      item.assets->push_back(std::make_shared<model::JsonItemAsset>(*asset));
+  } else {
+    item.item_id = info->id;
+    item.type_cd = static_cast<int32_t>(info->kind);
+    item.item_name = "Item " + std::to_string(info->id);
+    item.status = 1;
+    for (int32_t a = 1; a <= 2; ++a) {
+      auto asset = std::make_shared<model::JsonItemAsset>();
+      asset->item_asset_id = info->id * 10 + a;
+      asset->item_id = info->id;
+      asset->asset_piece_id = a;
+      // The list picture and one piece drawn on the avatar.
+      asset->display_type = a == 1 ? "ST" : "AP";
+      item.assets->push_back(asset);
+    }
+  }
+  for (const auto& asset : *item.assets) {
+    auto offsets = s.world().state().tool_offsets.find(std::to_string(item.item_id) + "/" +
                                                        std::to_string(asset->item_asset_id));
     if (offsets != s.world().state().tool_offsets.end() && offsets->second.size() == 2) {
       asset->x_pos = offsets->second[0];
       asset->y_pos = offsets->second[1];
     }
-    item.assets->push_back(asset);
   }
   return Ok(game::model::ToJson(item));
 }

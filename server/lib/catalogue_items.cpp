@@ -4,6 +4,7 @@
 #include "engine/io/file_util.h"
 #include "engine/io/msgpack/gzip.h"
 #include "game/model/catalogue/catalogue_decoder.h"
+#include "game/model/catalogue/free_parts.h"
 
 namespace server {
 
@@ -21,6 +22,32 @@ ItemInfo::Kind KindOf(game::model::Item::ItemType type) {
     default:
       return ItemInfo::Kind::kClothing;
   }
+}
+
+model::JsonItem ToolRecordOf(game::model::Item& item) {
+  static constexpr const char* kDisplayTypes[] = {"ST", "AP", "SP", "SR", "DR", "RS"};
+  model::JsonItem record;
+  record.item_id = item.Id;
+  record.type_cd = static_cast<int32_t>(item.Type);
+  record.category_id = item.Category;
+  record.item_name = item.Name.value_or("");
+  record.status = item.Status;
+  for (const auto& asset : *item.Assets()) {
+    if (!asset) continue;
+    auto piece = std::make_shared<model::JsonItemAsset>();
+    piece->item_asset_id = asset->Id;
+    piece->item_id = item.Id;
+    auto display = static_cast<size_t>(asset->DisplayType);
+    piece->display_type = display < std::size(kDisplayTypes) ? kDisplayTypes[display] : "SP";
+    piece->asset_piece_id = static_cast<int32_t>(asset->PieceId);
+    piece->version_id = asset->Version;
+    piece->x_pos = asset->OffsetX;
+    piece->y_pos = asset->OffsetY;
+    piece->mobile_asset_version = static_cast<int32_t>(asset->AssetVersion);
+    piece->status = 1;
+    record.assets->push_back(std::move(piece));
+  }
+  return record;
 }
 
 }  // namespace
@@ -46,6 +73,7 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
   }
   out->items.clear();
   out->malls.clear();
+  out->tool_items.clear();
   if (decoded.catalogue->items) {
     for (const auto& [id, item] : *decoded.catalogue->items) {
       if (!item) continue;
@@ -58,7 +86,9 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       info.category = item->Category;
       info.grid_w = std::max(1, item->GridSlotsWidth);
       info.grid_h = std::max(1, item->GridSlotsHeight);
+      info.free_part = game::model::IsFreeCharacterPart(*item);
       out->items.push_back(info);
+      if (item->Assets() && !item->Assets()->empty()) out->tool_items[id] = ToolRecordOf(*item);
     }
   }
   out->collections.clear();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct CatalogueItems {
   std::vector<ItemInfo> items;
   std::vector<int64_t> malls;  // numeric mall ids
   std::vector<CollectionInfo> collections;
+  // Each item with its pictures and their offsets, as the item-asset tool reads it.
+  std::map<int32_t, model::JsonItem> tool_items;
 };
 
 // Reads a gzip MessagePack catalogue; false with the reason when it cannot be read or decoded.

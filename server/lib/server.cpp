@@ -133,6 +133,7 @@ bool Server::Start(int port, std::string* error) {
     std::lock_guard lock(world_.mutex());
     world_.Seed(options_.seed, NowUnix(), catalogue.items, catalogue.malls);
     SeedGamesCollections(world_, std::move(catalogue.collections));
+    world_.SetToolItems(std::move(catalogue.tool_items));
     world_.SetNewPlayersSkipTutorial(options_.new_players_skip_tutorial);
   }
   // After a state file is read, so the demo's social player keeps its progress.

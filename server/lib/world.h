@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,7 @@ struct ItemInfo {
   int32_t category = 0;  // the catalogue's category; 0 when unknown
   int32_t grid_w = 1;    // cells the furniture covers
   int32_t grid_h = 1;
+  bool free_part = false;  // a character part every player may wear without owning it
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -47,7 +49,8 @@ struct ItemInfo {
                       Member("max_goods", &ItemInfo::max_goods),
                       Member("category", &ItemInfo::category),
                       Member("grid_w", &ItemInfo::grid_w),
-                      Member("grid_h", &ItemInfo::grid_h)};
+                      Member("grid_h", &ItemInfo::grid_h),
+                      Member("free_part", &ItemInfo::free_part)};
   }
 };
 
@@ -274,6 +277,13 @@ class World {
     collections_ = std::move(collections);
   }
   const CollectionInfo* FindCollection(int64_t id) const;
+  // The catalogue's items with their pictures, for the item-asset tool; not part of the saved
+  // state either.
+  void SetToolItems(std::map<int32_t, model::JsonItem> items) { tool_items_ = std::move(items); }
+  const model::JsonItem* FindToolItem(int64_t id) const {
+    auto it = tool_items_.find(static_cast<int32_t>(id));
+    return id > INT32_MAX || it == tool_items_.end() ? nullptr : &it->second;
+  }
   // A deterministic draw in [0, bound) from the seed and the number of draws so far.
   uint64_t Draw(uint64_t bound);
 
@@ -295,6 +305,7 @@ class World {
 
   std::vector<int64_t> seeded_neighbours_;
   std::vector<CollectionInfo> collections_;
+  std::map<int32_t, model::JsonItem> tool_items_;
 
   mutable std::mutex mutex_;
   WorldState state_;

@@ -109,7 +109,7 @@ TEST(AppOptionsTest, FramesTakesAWholeNumber) {
 }
 
 TEST(AppOptionsTest, SceneNamesADeveloperTestScene) {
-  for (const char* name : {"DressingRoom", "Debug"}) {
+  for (const char* name : {"DressingRoom", "Debug", "MysteryBox"}) {
     ParseResult parsed = ParseArgs({"--scene", name});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_EQ(parsed.options.scene, name);

@@ -33,6 +33,25 @@ class ContentTest : public ServerTest {
     add(503, game::model::Item::ItemType::AvatarPart, 0, 9);
     add(601, game::model::Item::ItemType::PlayerGoods, 30, 0);
     add(701, game::model::Item::ItemType::StoreItem, 900, 0);
+    // A list picture and a piece drawn on the avatar, for the item-asset tool.
+    auto assets = std::make_shared<game::model::ItemAssetList>();
+    for (int32_t a : {1, 2}) {
+      auto asset = std::make_shared<game::model::ItemAsset>();
+      asset->Id = 5010 + a;
+      asset->DisplayType = a == 1 ? game::model::ItemAsset::ItemAssetDisplayType::ST
+                                  : game::model::ItemAsset::ItemAssetDisplayType::AP;
+      asset->PieceId = static_cast<game::model::ItemAsset::ItemAssetPieceId>(a == 1 ? 0 : 4);
+      asset->Version = a;
+      asset->OffsetX = 1.5f * a;
+      asset->OffsetY = -2.25f;
+      asset->AssetVersion = 3;
+      assets->push_back(asset);
+    }
+    (*catalogue.items)[501]->SetAssets(assets);
+    // A skin everyone may wear, and one withdrawn.
+    (*catalogue.items)[503]->Category = 605;
+    (*catalogue.items)[503]->Status = 1;
+    (*catalogue.items)[502]->Category = 605;
     catalogue.malls = std::make_shared<game::model::MallList>();
     // Only a whole decimal id names a mall: no sign, blank, junk or overflow.
     for (const char* id : {"42", "-7", "+8", "9x", "", " 10", "99999999999999999999", "0"}) {
@@ -109,6 +128,45 @@ TEST_F(ContentTest, PricesComeFromTheServedCatalogue) {
                           "/store/42/item/503?buildVersion=1\",\"request_id\":\"BuyItem\"}]"}});
   ASSERT_TRUE(bought && bought->status == 200);
   EXPECT_EQ(ReadUser()->Stats->Credit, credits - 9);
+}
+
+TEST_F(ContentTest, TheToolAndTheOutfitRulesReadTheServedCatalogue) {
+  server_->WithWorld([&](World& world) {
+    EXPECT_TRUE(world.FindItem(503)->free_part);
+    EXPECT_FALSE(world.FindItem(502)->free_part) << "withdrawn";
+    EXPECT_FALSE(world.FindItem(501)->free_part) << "not a character part";
+  });
+  std::string tool = std::string("?accessToken=") + kToolToken;
+  auto read = [&] {
+    auto answer = Get("/api/v2/item/501" + tool);
+    EXPECT_TRUE(answer && answer->status == 200);
+    return game::model::FromJsonStrict<game::model::JsonItem>(answer ? answer->body : "");
+  };
+  auto item = read();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->item_id, 501);
+  EXPECT_EQ(item->item_name, "Item 501");
+  ASSERT_EQ(item->assets->size(), 2u);
+  const auto& list = *(*item->assets)[0];
+  const auto& piece = *(*item->assets)[1];
+  EXPECT_EQ(list.item_asset_id, 5011);
+  EXPECT_EQ(list.display_type, "ST");
+  EXPECT_EQ(piece.item_asset_id, 5012);
+  EXPECT_EQ(piece.display_type, "AP");
+  EXPECT_EQ(piece.asset_piece_id, 4);
+  EXPECT_EQ(piece.version_id, 2);
+  EXPECT_EQ(piece.mobile_asset_version, 3);
+  EXPECT_FLOAT_EQ(piece.x_pos, 3);
+  EXPECT_FLOAT_EQ(piece.y_pos, -2.25f);
+  // A saved offset is answered from then on, for that piece alone.
+  ASSERT_EQ(Post("/api/v2/item/501/assets/5012" + tool, {{"x_pos", "0.5"}, {"y_pos", "0.25"}})
+                ->status,
+            200);
+  item = read();
+  ASSERT_TRUE(item);
+  EXPECT_FLOAT_EQ((*item->assets)[1]->x_pos, 0.5f);
+  EXPECT_FLOAT_EQ((*item->assets)[1]->y_pos, 0.25f);
+  EXPECT_FLOAT_EQ((*item->assets)[0]->x_pos, 1.5f);
 }
 
 TEST(ContentStartTest, ADamagedCatalogueStopsTheStartWithAClearMessage) {

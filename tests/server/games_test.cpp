@@ -198,6 +198,70 @@ TEST_F(GamesTest, CollectionsUnlockByTheirRulesAndOrderOnlyTheirGoods) {
       << "a piece twice";
 }
 
+// Who may wear what: the player's own items, hair of a bought colour and the character parts
+// everyone may wear; nothing else, not even next to an owned item.
+TEST_F(GamesTest, AnOutfitHoldsOnlyOwnedItemsBoughtHairAndFreeParts) {
+  constexpr int32_t kFreeSkin = 9001, kLockedSkin = 9002, kFreeHair = 9003, kPricedHair = 9004;
+  constexpr int32_t kColouredHair = 9005, kDress = 9006;
+  int32_t owned = 0;
+  server_->WithWorld([&](World& world) {
+    auto add = [&](int32_t id, int32_t category, bool free_part) {
+      ItemInfo item;
+      item.id = id;
+      item.category = category;
+      item.free_part = free_part;
+      world.state().items[id] = item;
+    };
+    add(kFreeSkin, 605, true);
+    add(kLockedSkin, 605, false);
+    add(kFreeHair, 601, true);
+    add(kPricedHair, 601, false);
+    add(kColouredHair, 601, false);
+    add(kDress, 506, false);
+    model::User& user = *world.FindUser(guest_.user_id);
+    owned = (*user.Wardrobe->Closet)[0];
+    (*user.Wardrobe->Makeup->ItemMakeup)[std::to_string(kColouredHair)] =
+        std::make_shared<model::List<int32_t>>(std::vector<int32_t>{3});
+  });
+  struct Case {
+    const char* what;
+    std::vector<int32_t> items;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"an owned item", {owned}, true},
+      {"a free skin the player does not own", {owned, kFreeSkin}, true},
+      {"a free hair", {kFreeHair}, true},
+      {"a hair of a bought colour", {kColouredHair}, true},
+      {"a withdrawn skin", {owned, kLockedSkin}, false},
+      {"a hair with only priced colours", {kPricedHair}, false},
+      {"a dress the player does not own", {kFreeSkin, kDress}, false},
+      {"an item the catalogue lacks", {kFreeSkin, 987654}, false},
+  };
+  for (const Case& c : cases) {
+    std::string items;
+    for (int32_t id : c.items) items += (items.empty() ? "" : ",") + std::to_string(id);
+    auto read = ReadUser()->Avatar->Items;
+    std::vector<int32_t> before(read->begin(), read->end());
+    auto saved = Post(Path("/api/v1/user/{id}/avatar"), {{"items", items},
+                                                         {"puppyItems", ""},
+                                                         {"kittyItems", ""},
+                                                         {"eyeballAsset", "103"},
+                                                         {"eyeballVersion", "1"},
+                                                         {"hairAsset", "104"},
+                                                         {"hairVersion", "1"}});
+    ASSERT_TRUE(saved) << c.what;
+    EXPECT_EQ(saved->status, c.accepted ? 200 : 400) << c.what;
+    read = ReadUser()->Avatar->Items;
+    std::vector<int32_t> worn(read->begin(), read->end());
+    EXPECT_EQ(worn, c.accepted ? c.items : before)
+        << c.what << ": a refused outfit leaves the saved one";
+  }
+  auto closet = ReadUser()->Wardrobe->Closet;
+  EXPECT_EQ(std::count(closet->begin(), closet->end(), kFreeSkin), 0)
+      << "wearing a free part does not make it owned";
+}
+
 TEST_F(GamesTest, ClosetSavesBuysAndDonations) {
   auto user = ReadUser();
   std::string owned = std::to_string((*user->Wardrobe->Closet)[0]);

@@ -75,6 +75,7 @@ class ClientScreenTest : public ::testing::Test {
     game::shell::ShellSceneOptions options;
     options.catalogue_cache_folder =
         game::model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
+    options.starting_scene = starting_scene_;
     game::client::RegisterClientScenes(engine_.scenes(), options);
     engine_.scenes().LoadBoot("Persistent");
     // The calendar greets a player past the tutorial on the run's first "Home"; only a test that
@@ -107,6 +108,8 @@ class ClientScreenTest : public ::testing::Test {
 
   // What Settings.RuntimePlatform reports; set before SetUp.
   std::string platform_ = "android";
+  // The scene the run starts on instead of the usual ("" for the usual); set before SetUp.
+  std::string starting_scene_;
   // Whether the first "Home" opens the calendar; set before SetUp.
   bool greet_with_calendar_ = false;
   engine::ResourceLibrary library_;

@@ -24,6 +24,7 @@
 #include "game/shell/windows/dialogs.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/store/store_openers.h"
+#include "platform/social/social_network_sdk.h"
 
 namespace game::collections {
 
@@ -530,13 +531,28 @@ void Element::ShareBonusCollectionGift() {
 void Element::OnFriendsSelectedForShare(const std::vector<std::string>& ids) {
   if (!_collection) return;
   g_last_shared_gift = BonusCollectionGiftJson(*_collection, net::Auth::UserId());
-  // The page bridge carries app requests on every build here: the social SDK has none.
-  shell::WebglCanvasBindings::WebglFbAppRequest(
-      "New bonus collection gift for your store!",
-      [](const shell::WebglFbAppAppRequestResult& result) {
-        if (!result.to.empty()) engine::Log("share request id: " + result.request);
-      },
-      ids, "app_users", {}, 0, g_last_shared_gift, "Bonus collection gift");
+  const std::string message = "New bonus collection gift for your store!";
+  const std::string title = "Bonus collection gift";
+  if (net::Settings::RuntimePlatform() == net::Settings::WebGLPlatform) {
+    shell::WebglCanvasBindings::WebglFbAppRequest(
+        message,
+        [](const shell::WebglFbAppAppRequestResult& result) {
+          if (!result.to.empty()) engine::Log("share request id: " + result.request);
+        },
+        ids, "app_users", {}, 0, g_last_shared_gift, title);
+    return;
+  }
+  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
+  if (!sdk) return engine::LogWarning("app request: the social network is not available");
+  platform::SocialAppRequest request;
+  request.message = message;
+  request.to = ids;
+  request.max_recipients = 0;
+  request.data = g_last_shared_gift;
+  request.title = title;
+  sdk->AppRequest(std::move(request), [](const platform::SocialAppRequestResult* result) {
+    if (result && !result->to.empty()) engine::Log("share request id: " + result->request_id);
+  });
 }
 
 }  // namespace game::collections

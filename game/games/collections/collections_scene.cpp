@@ -173,15 +173,16 @@ engine::GameObject* MultiplierTemplate(engine::Transform* parent) {
 }
 
 Order* BuildOrderPanel(engine::Transform* top, Controller* controller) {
+  // Below the counters along the top, which stay readable over it.
   engine::Image* frame =
-      shell::ui::Panel(top, "Order", Theme::Panel(), Anchor::kCenter, {0, 0}, {1100, 640});
+      shell::ui::Panel(top, "Order", Theme::Panel(), Anchor::kBottom, {0, 10}, {1100, 620});
   engine::Transform* f = &frame->transform();
   auto* order = frame->game_object().AddComponent<Order>();
   order->Title = Line(f, "Title", "", Anchor::kTop, {0, -10}, {800, 50}, Theme::kTitleSize);
   order->CloseButton = shell::ui::CaptionedButton(
       f, "CloseButton", "X", shell::ui::SecondaryButton(), Anchor::kTopRight, {-10, -10}, {64, 64});
   engine::Image* list = shell::ui::Panel(f, "Content", {0.97f, 0.95f, 0.98f, 1}, Anchor::kTopLeft,
-                                         {20, -80}, {520, 470});
+                                         {20, -80}, {520, 450});
   order->Content = &list->transform();
   order->SelectAllButton =
       shell::ui::CaptionedButton(f, "SelectAllButton", "Select all", shell::ui::SecondaryButton(),

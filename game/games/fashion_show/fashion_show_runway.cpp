@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
-#include "engine/input/collider.h"
+#include "engine/input/event_system.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -277,15 +277,18 @@ void Model::OnFriendsSelected(std::vector<std::string> ids) {
         ids, "app_users", {}, 25, data, "Vote for me!");
     return;
   }
-  // The SDK stand-in has no app-request dialog: the game server relays the request.
-  std::string joined;
-  for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
-  StartRoutine(manager->Net()->FbAppRequest(
-      data, message, joined,
-      [self, ids] {
-        if (self) self->AddFriendsReceivedFashionShowInvitees(ids);
-      },
-      [] { engine::Log("app request error"); }));
+  platform::SocialNetworkSdk* sdk = platform::SocialNetworkSdk::Current();
+  if (!sdk) return engine::LogWarning("app request: the social network is not available");
+  platform::SocialAppRequest request;
+  request.message = message;
+  request.to = std::move(ids);
+  request.max_recipients = 0;
+  request.data = std::move(data);
+  request.title = "Vote for me!";
+  sdk->AppRequest(std::move(request), [self](const platform::SocialAppRequestResult* result) {
+    if (self && result && !result->to.empty())
+      self->AddFriendsReceivedFashionShowInvitees(result->to);
+  });
 }
 
 void Model::AddFriendsReceivedFashionShowInvitees(std::vector<std::string> ids) {
@@ -299,24 +302,54 @@ void Model::AddFriendsReceivedFashionShowInvitees(std::vector<std::string> ids) 
 
 // ---- ModelAvatarWrapper -----------------------------------------------------------------------
 
-void ModelAvatarWrapper::OnEnable() { SetShown(buyButton, false); }
+void ModelAvatarWrapper::OnEnable() {
+  SetShown(buyButton, false);
+  // A model that woke before its avatar has already shown its buttons.
+  if (model && model->is_active_and_enabled()) model->InitActionButtons();
+}
 
 // ---- MovementController -----------------------------------------------------------------------
 
-void MovementController::OnPointerDown(engine::PointerEventData& data) {
-  _panFingerId = data.pointer_id;
-  _lastPanPosition[0] = data.position.x;
-  _lastPanPosition[1] = data.position.y;
+void MovementController::Remember(engine::Vector2 position, int finger_id) {
+  _panFingerId = finger_id;
+  _lastPanPosition[0] = position.x;
+  _lastPanPosition[1] = position.y;
 }
 
-void MovementController::OnBeginDrag(engine::PointerEventData& data) {
-  if (data.pointer_id != _panFingerId) OnPointerDown(data);
-}
-
-void MovementController::OnDrag(engine::PointerEventData& data) {
-  if (data.pointer_id != _panFingerId) return;
-  PanCamera(data.position.x);
-  _lastPanPosition[1] = data.position.y;
+void MovementController::Update() {
+  engine::EventSystem* events = engine::EventSystem::current();
+  if (!events) return;
+  // A press on a control (a button, the lobby over the runway) is the control's, not a pan.
+  auto starts_pan = [events](int pointer_id) { return !events->IsPointerOverUi(pointer_id); };
+  const std::vector<engine::Touch>& touches = events->frame_touches();
+  if (!touches.empty()) {
+    mouse_held_ = false;
+    if (touches.size() != 1) {
+      // A finger left over from several starts no pan from where it once was.
+      panning_ = false;
+      return;
+    }
+    const engine::Touch& touch = touches.front();
+    if (touch.phase == engine::TouchPhase::kBegan) {
+      panning_ = starts_pan(touch.finger_id);
+      Remember(touch.position, touch.finger_id);
+    } else if (touch.phase == engine::TouchPhase::kMoved && panning_ &&
+               touch.finger_id == _panFingerId) {
+      PanCamera(touch.position.x);
+      _lastPanPosition[1] = touch.position.y;
+    }
+    return;
+  }
+  bool held = events->mouse_button(engine::MouseButton::kLeft);
+  engine::Vector2 at = events->mouse_position();
+  if (held && !mouse_held_) {
+    panning_ = starts_pan(engine::kMousePointerId);
+    Remember(at, engine::kMousePointerId);
+  } else if (held && panning_) {
+    PanCamera(at.x);
+    _lastPanPosition[1] = at.y;
+  }
+  mouse_held_ = held;
 }
 
 void MovementController::PanCamera(float new_x) {
@@ -443,6 +476,12 @@ Model* InstantiateModel(engine::Transform* container, engine::Transform* overlay
   model->buyButton = button("BuyButton", "Buy", 72);
   model->shareButton = button("ShareButton", "Share", -72);
   model->inviteButton = button("InviteButton", "Invite", 72);
+  if (model->dressingController) {
+    auto* wrapper =
+        model->dressingController->game_object().AddComponent<FashionShow::ModelAvatarWrapper>();
+    wrapper->buyButton = &model->buyButton->game_object();
+    wrapper->model = model;
+  }
   object->SetActive(true);
   return model;
 }
@@ -466,10 +505,6 @@ void BuildRunway() {
   camera->SetBackgroundColor(engine::Color::FromBytes(48, 30, 64, 255));
   camera_object->transform().SetLocalPosition({0, 200, -10});
   camera_object->AddComponent<FashionShow::MovementController>();
-  // The pan area behind the models, carried with the camera.
-  auto* area = camera_object->AddComponent<engine::BoxCollider>();
-  area->SetCenter({0, 0, 200});
-  area->SetSize({3000, 2000, 1});
   controller->camera = camera;
 
   controller->modelsContainer =
@@ -493,6 +528,14 @@ void BuildRunway() {
   controller->fashionShowButton = shell::ui::CaptionedButton(
       top, "FashionShowButton", "Shows", shell::ui::PrimaryButton(), Anchor::kBottomLeft,
       {Theme::kPadding, Theme::kPadding}, {180, 60});
+  // The way back from the runway (the lobby only leads to other shows).
+  engine::Button* home =
+      shell::ui::CaptionedButton(top, "HomeButton", "Home", shell::ui::PrimaryButton(),
+                                 Anchor::kTopRight, {-Theme::kPadding, -96}, {180, 60});
+  home->on_click().AddListener([] {
+    PlayClick();
+    ChangeScene("Home");
+  });
   engine::Image* blocker = shell::ui::FullPanel(top, "BlockRaycast", {0, 0, 0, 0.35f});
   controller->blockRaycast = &blocker->game_object();
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "engine/input/event_handlers.h"
 #include "game/games/common/button_listeners.h"
 #include "game/model/fashion_show.h"
 
@@ -73,9 +73,10 @@ class Model : public engine::Component {
   const model::Shared<model::DictionaryFashionShowEntry>& participant() const {
     return _participant;
   }
+  // The four buttons as the player, the participant and the show's time left say.
+  void InitActionButtons();
 
  private:
-  void InitActionButtons();
   void LoadProfile();
   void AddFriendsReceivedFashionShowInvitees(std::vector<std::string> ids);
 
@@ -84,29 +85,31 @@ class Model : public engine::Component {
   ButtonListeners listeners_;
 };
 
-// Hides the buy button of a model that is shown on its own.
+// On a model's avatar: hides the buy button whenever the avatar is shown, then lets the model it
+// wraps decide its buttons again, so the model's rule holds whichever of the two wakes first.
 class ModelAvatarWrapper : public engine::Component {
  public:
   engine::GameObject* buyButton = nullptr;
+  Model* model = nullptr;
   void OnEnable() override;
 };
 
-// Pans the runway camera with one pointer.
-class MovementController : public engine::Component,
-                           public engine::PointerDownHandler,
-                           public engine::BeginDragHandler,
-                           public engine::DragHandler {
+// Pans the runway camera: one finger on a touch screen, else the held left mouse button,
+// wherever on the runway the press began except over the screen's controls.
+class MovementController : public engine::Component {
  public:
   static constexpr float PanSpeed = 0.3f;
-  void OnPointerDown(engine::PointerEventData& data) override;
-  void OnBeginDrag(engine::PointerEventData& data) override;
-  void OnDrag(engine::PointerEventData& data) override;
+  void Update() override;
   // Moves the camera by PanSpeed times the pointer's move along x, kept within -875 to 875.
   void PanCamera(float new_x);
 
  private:
+  void Remember(engine::Vector2 position, int finger_id);
+
   float _lastPanPosition[3] = {0, 0, 0};
   int _panFingerId = -1;
+  bool panning_ = false;
+  bool mouse_held_ = false;
 };
 
 class Controller : public engine::Component {

@@ -1,7 +1,11 @@
 #include "game/games/mystery_boxes/mystery_boxes_main.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "engine/anim/tween.h"
@@ -14,10 +18,14 @@
 #include "game/games/mystery_boxes/mystery_boxes_rules.h"
 #include "game/games/mystery_boxes/mystery_boxes_stage.h"
 #include "game/model/catalogue/catalogue_controller.h"
+#include "game/model/catalogue/http_catalogue_fetcher.h"
 #include "game/net/net.h"
+#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/sound/sound_manager.h"
+#include "game/shell/ui/layout.h"
 #include "game/shell/windows/dialogs.h"
+#include "game/shell/windows/persistent_windows.h"
 
 namespace game::mystery_boxes {
 
@@ -32,6 +40,16 @@ std::shared_ptr<model::ItemAsset> FirstPreview(model::Item& item) {
     if (asset && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::ST) return asset;
   }
   return nullptr;
+}
+
+// A fresh owner-only folder for the stand-alone catalogue: under its fixed file name an older
+// copy would be read instead of the server's.
+std::filesystem::path NewCacheFolder() {
+  std::error_code error;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  if (error) return {};
+  std::string pattern = (temp / "quillora-mystery-boxes-XXXXXX").string();
+  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
 model::Shared<model::MysteryBox> Box(std::string type, std::string value) {
@@ -58,8 +76,11 @@ MysteryBoxesDataProviderMock::MysteryBoxesDataProviderMock(uint64_t seed)
     : _avatar(std::make_shared<model::UserAvatar>()),
       _userStats(std::make_shared<model::Stats>()),
       random_(seed) {
-  *_avatar->Items = {1001, 1002, 1003, 1004, 2001, 2002, 2003, 2004, 2005, 2006};
-  _userStats->SetCredits(500);
+  // A hair, eyes, a nose and a smile, and the six pieces.
+  *_avatar->Items = {60149, 1313, 60155, 1330};
+  _avatar->Items->insert(_avatar->Items->end(), std::begin(CollectionPieces),
+                         std::end(CollectionPieces));
+  _userStats->SetCredits(StartCredits);
 }
 
 void MysteryBoxesDataProviderMock::Shuffle(std::vector<model::Shared<model::MysteryBox>>& list,
@@ -72,12 +93,14 @@ void MysteryBoxesDataProviderMock::Shuffle(std::vector<model::Shared<model::Myst
 
 engine::Routine MysteryBoxesDataProviderMock::RequestMysteryBox(BoxesCallback callback) {
   co_await engine::WaitForSeconds(Delay);
+  std::string pieces;
+  for (int32_t id : CollectionPieces) pieces += (pieces.empty() ? "[" : ",") + std::to_string(id);
   _boxes = {Box("MallDollars", "2500"),
             Box("MallDollars", "400"),
             Box("MallCredits", "1"),
             Box("MallCredits", "5"),
-            Box("StockroomItem", "[3001,3002,3003,3004,3005]"),
-            Box("CollectionItem", "[2001,2002,2003,2004,2005,2006]")};
+            Box("StockroomItem", "[60105,60109,60113,60117,60121]"),
+            Box("CollectionItem", pieces + "]")};
   Shuffle(_boxes, random_);
   auto boxes = std::make_shared<MysteryBoxes>(_boxes.begin(), _boxes.end());
   if (callback) callback(_avatar, boxes);
@@ -114,8 +137,18 @@ engine::Routine MysteryBoxesDataProviderMock::RequestGuessMysteryBox(
 
 // ---- MysteryBoxesItemsContainer ----------------------------------------------------------------
 
+void MysteryBoxesItemsContainer::Awake() {
+  if (auto* manager = shell::GameManager::Instance())
+    _catalogueController = manager->CatalogueController();
+}
+
 void MysteryBoxesItemsContainer::Start() {
   for (int i = 0; i < 6; ++i) SetItemHighlighted(false, i, false);
+}
+
+void MysteryBoxesItemsContainer::SetCatalogueController(
+    std::shared_ptr<model::CatalogueController> controller) {
+  _catalogueController = std::move(controller);
 }
 
 shell::ItemPreview* MysteryBoxesItemsContainer::ImageWithIndex(int index) const {
@@ -127,10 +160,12 @@ engine::Image* MysteryBoxesItemsContainer::LightWithIndex(int index) const {
 }
 
 void MysteryBoxesItemsContainer::SetItemIds(const std::vector<int32_t>& ids) {
+  std::shared_ptr<model::CatalogueController> catalogue = _catalogueController;
   auto* manager = shell::GameManager::Instance();
-  if (!manager || !manager->CatalogueController()) return;
+  if (!catalogue && manager) catalogue = manager->CatalogueController();
+  if (!catalogue) return;
   for (size_t i = 0; i < ids.size() && i < 6; ++i) {
-    auto item = manager->CatalogueController()->GetItem(ids[i]);
+    auto item = catalogue->GetItem(ids[i]);
     auto asset = item ? FirstPreview(*item) : nullptr;
     if (asset && images[i]) images[i]->InitWithItemAndAsset(ids[i], asset);
   }
@@ -162,8 +197,23 @@ void MysteryBoxesMain::Awake() {
     if (!api) api = game_object().AddComponent<MysteryBoxesDataProviderApi>();
     _dataProvider = api;
   } else {
-    owned_provider_ = std::make_shared<MysteryBoxesDataProviderMock>();
-    _dataProvider = owned_provider_.get();
+    SetUpStandAlone();
+  }
+}
+
+void MysteryBoxesMain::SetUpStandAlone() {
+  stand_alone_ = true;
+  shell::ui::EnsureEventSystem();
+  owned_provider_ =
+      std::make_shared<MysteryBoxesDataProviderMock>(engine::Engine::Current().random().NextU64());
+  _dataProvider = owned_provider_.get();
+  // On an object of its own: the run-long object moves its whole tree to the boot scene.
+  auto* manager = engine::GameObject::Create("GameManager")->AddComponent<shell::GameManager>();
+  if (shell::GameManager::Instance() == manager) {
+    manager->User()->Stats->SetCredits(MysteryBoxesDataProviderMock::StartCredits);
+  }
+  if (!engine::GameObject::FindObjectOfType<shell::InfoWindowManager>(true)) {
+    shell::AddMessageWindow();
   }
 }
 
@@ -172,11 +222,54 @@ void MysteryBoxesMain::Start() {
     tapped_token_ = boxesController->BoxTappedEvent.Subscribe(
         [this](MysteryBoxesBox* box) { BoxTappedHandler(box); });
   }
+  if (stand_alone_) {
+    StartRoutine(DownloadCatalogue());
+  } else {
+    StartRoutine(Waiter(0.1f, [this] { StartGame(); }));
+  }
+}
+
+engine::Routine MysteryBoxesMain::DownloadCatalogue() {
+  auto* manager = shell::GameManager::Instance();
+  if (!manager) co_return;
+  model::CatalogueControllerOptions options = manager->catalogue_options;
+  cache_folder_ = NewCacheFolder();
+  if (cache_folder_.empty()) {
+    engine::LogError("the mystery boxes have no folder for their catalogue");
+    co_return;
+  }
+  options.cache_folder = cache_folder_;
+  if (!options.fetcher) options.fetcher = std::make_shared<model::HttpCatalogueFetcher>();
+  if (!options.build_cdn_url) {
+    options.build_cdn_url = [](std::string_view path) {
+      return net::UrlManager::Instance().BuildCdnUrl(path);
+    };
+  }
+  _catalogueController = std::make_shared<model::CatalogueController>(std::move(options));
+  bool loaded = false;
+  co_await _catalogueController->GetCatalogue(std::string(DebugCataloguePath),
+                                              [&loaded] { loaded = true; });
+  if (!loaded) {
+    engine::LogError("the mystery boxes' catalogue did not load from " +
+                     std::string(DebugCataloguePath) + ": " + _catalogueController->last_error());
+    co_return;
+  }
+  OnCatalogueDownloaded();
+}
+
+void MysteryBoxesMain::OnCatalogueDownloaded() {
+  if (auto* manager = shell::GameManager::Instance())
+    manager->SetCatalogueController(_catalogueController);
+  if (itemsContainer) itemsContainer->SetCatalogueController(_catalogueController);
   StartRoutine(Waiter(0.1f, [this] { StartGame(); }));
 }
 
 void MysteryBoxesMain::OnDestroy() {
   if (sprite_source_ && sprite_token_) sprite_source_->SpriteReady.Unsubscribe(sprite_token_);
+  if (!cache_folder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(cache_folder_, error);
+  }
 }
 
 engine::Routine MysteryBoxesMain::Waiter(float seconds, std::function<void()> then) {

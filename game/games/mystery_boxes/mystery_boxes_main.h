@@ -3,10 +3,12 @@
 // closet button. The stage and its animations are MysteryBoxesController's.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -57,10 +59,14 @@ class MysteryBoxesDataProviderApi : public engine::Component,
                                          std::function<void()> error_callback) override;
 };
 
-// Fixed boxes from memory after 2 s, for running the scene without a server.
+// Fixed boxes from memory after 2 s, for running the scene without a server. Its pieces are
+// those of the content server's fixed catalogue.
 class MysteryBoxesDataProviderMock : public IMysteryBoxesDataProviderInterface {
  public:
   static constexpr float Delay = 2;
+  static constexpr int32_t StartCredits = 500;
+  // The test avatar's six pieces of one collection, which its collection box holds.
+  static constexpr int32_t CollectionPieces[6] = {60071, 60073, 60066, 60063, 60085, 60094};
   // One guess in this many fails, as a real server sometimes does; 0 never.
   int failure_one_in = 50;
 
@@ -86,11 +92,16 @@ class MysteryBoxesItemsContainer : public engine::Component {
   shell::ItemPreview* images[6] = {};
   engine::Image* lights[6] = {};
 
+  void Awake() override;
   void Start() override;
+  void SetCatalogueController(std::shared_ptr<model::CatalogueController> controller);
   void SetItemIds(const std::vector<int32_t>& ids);
   void SetItemHighlighted(bool highlighted, int index, bool animated);
   shell::ItemPreview* ImageWithIndex(int index) const;
   engine::Image* LightWithIndex(int index) const;
+
+ private:
+  std::shared_ptr<model::CatalogueController> _catalogueController;
 };
 
 class MysteryBoxesMain : public engine::Component {
@@ -102,8 +113,12 @@ class MysteryBoxesMain : public engine::Component {
   static constexpr float TweenRewardToTargetDuration = 0.4f;
   // A prize picture that has not come by then is revealed without it.
   static constexpr float RewardPictureTimeLimit = 10.0f;
+  // The content server's fixed catalogue, which the stand-alone set-up reads.
+  static constexpr std::string_view DebugCataloguePath = "catalogue/catalogue-v1.msgpack.gz";
 
-  // Set in the scene.
+  // Set in the scene. Any value but GraphApi is the stand-alone set-up: its own input events,
+  // GameManager (the player with 500 credits), message window and catalogue, and the test
+  // provider.
   MysteryBoxesDataProvider dataProvider = MysteryBoxesDataProvider::GraphApi;
   engine::RectTransform* currentRectTransform = nullptr;
   avatar::DressingController* avatarDressingController = nullptr;
@@ -135,12 +150,16 @@ class MysteryBoxesMain : public engine::Component {
   // What the screen has decided, for checks.
   const model::MysteryBox* last_reward() const { return _lastReward.get(); }
   int games_started() const { return games_started_; }
+  bool stand_alone() const { return stand_alone_; }
   int reveals() const { return reveals_; }
   bool guessing() const { return guessing_; }
 
  private:
   engine::Routine Waiter(float seconds, std::function<void()> then);
   engine::Routine WaitAndMoveReward();
+  engine::Routine DownloadCatalogue();
+  void OnCatalogueDownloaded();
+  void SetUpStandAlone();
   engine::Routine RewardPictureDeadline(int reveal);
   void RevealTappedBox(bool with_icon);
   void OnRewardSpriteReady(shell::ItemPreview* sender, const shell::ItemPreviewEventArgs& args);
@@ -160,9 +179,13 @@ class MysteryBoxesMain : public engine::Component {
   int reveals_ = 0;
   bool reveal_pending_ = false;
   bool guessing_ = false;
+  bool stand_alone_ = false;
+  std::shared_ptr<model::CatalogueController> _catalogueController;
+  std::filesystem::path cache_folder_;
 };
 
-// The "MysteryBox" scene.
+// The "MysteryBox" scene. Built without the boot scene's GameManager (started on its own) it is
+// the stand-alone set-up.
 void RegisterMysteryBoxScene(engine::SceneManager& scenes);
 void BuildMysteryBoxScene();
 

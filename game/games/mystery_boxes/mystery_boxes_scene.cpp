@@ -100,6 +100,10 @@ void BuildMysteryBoxScene() {
   engine::RectTransform* main_rect = engine::RectTransform::Of(*root);
   if (!main_rect) main_rect = shell::ui::FullNode(top, "MysteryBoxLayer");
   auto* main = root->AddComponent<MysteryBoxesMain>();
+  // Started on its own, without the boot scene's run-long object, the scene is its own test bed.
+  main->dataProvider = shell::GameManager::Instance()
+                           ? MysteryBoxesMain::MysteryBoxesDataProvider::GraphApi
+                           : MysteryBoxesMain::MysteryBoxesDataProvider::MockObject;
   main->currentRectTransform = shell::ui::FullNode(top, "FlyingRewards");
 
   // The player's avatar, drawn by its own camera far from the stage.

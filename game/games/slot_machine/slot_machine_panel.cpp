@@ -7,6 +7,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite_atlas.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/gfx/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -162,6 +163,11 @@ void OpenSlotMachine() {
   if (store::MallStore* mall_store = store::MallStore::Instance()) {
     panel->mallsButton = mall_store->MallsButton;
     panel->slotMachineButton = mall_store->SlotMachineButton;
+    // The visit's home button sits beside the malls button on the store's canvas.
+    engine::Transform* canvas =
+        mall_store->MallsButton ? mall_store->MallsButton->transform().parent() : nullptr;
+    engine::Transform* home = canvas ? canvas->Find("HomeButton") : nullptr;
+    panel->homeButton = home ? home->game_object().GetComponent<engine::Button>() : nullptr;
   }
   if (!mall.ShowStore) {
     mall.ShowStore = [] {

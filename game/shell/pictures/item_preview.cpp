@@ -183,6 +183,18 @@ void ItemPreview::StopLoadingAndCleanupMemory() {
   }
 }
 
+void ItemPreview::Clear() {
+  StopLoadingAndCleanupMemory();
+  _itemId = 0;
+  _asset.reset();
+  ShowLoader(false);
+  if (itemImage) {
+    itemImage->SetSprite(nullptr);
+    itemImage->SetEnabled(false);
+  }
+  if (spriteRenderer) spriteRenderer->SetSprite(nullptr);
+}
+
 void ItemPreview::OnEnable() {
   listening_ = OnSpriteDownloaded.Subscribe(
       [this](ItemPreview*, const ItemPreviewEventArgs& args) { OnSpriteDownloadedAndReady(args); });

@@ -62,6 +62,9 @@ class ItemPreview : public engine::Component {
   // Releases the current bundle request and counts the released picture; every 15th release
   // frees the assets nobody holds.
   void StopLoadingAndCleanupMemory();
+  // Shows nothing: a late picture of the earlier asset is dropped, and the next asset is fetched
+  // even when it is the same one (a recycled list row).
+  void Clear();
 
   void OnEnable() override;
   void OnDisable() override;

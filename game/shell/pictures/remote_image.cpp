@@ -45,6 +45,13 @@ void RemoteImage::StopLoadingAndCleanupMemory() {
   }
 }
 
+void RemoteImage::Clear() {
+  StopLoadingAndCleanupMemory();
+  _url.clear();
+  ShowLoader(false);
+  if (image) image->SetSprite(nullptr);
+}
+
 void RemoteImage::ShowLoader(bool shown) {
   if (loadingImage) loadingImage->SetEnabled(shown);
 }

@@ -39,6 +39,8 @@ class RemoteImage : public engine::Component {
   // A sprite over a new 1 by 1 texture.
   static std::shared_ptr<engine::Sprite> GetEmptySprite();
   void StopLoadingAndCleanupMemory();
+  // Shows nothing, and a download still on its way is dropped when it comes (a recycled row).
+  void Clear();
 
   const std::string& url() const { return _url; }
   static int32_t unused_textures_counter() { return _unusedTexturesCounter; }

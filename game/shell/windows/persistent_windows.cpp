@@ -251,9 +251,13 @@ PersistentWindows AddPersistentWindows() {
   // The dialog opens over every pop-up (the not-enough dialog over a shopper).
   engine::Canvas* modal_canvas = ui::ScreenCanvas("ModalWindowCanvas", 700);
   windows.dialogs = BuildDialog(&modal_canvas->transform());
-  engine::Canvas* info_canvas = ui::ScreenCanvas("InfoWindowCanvas", 800);
-  windows.messages = BuildInfoWindow(&info_canvas->transform());
+  windows.messages = AddMessageWindow();
   return windows;
+}
+
+InfoWindowManager* AddMessageWindow() {
+  engine::Canvas* info_canvas = ui::ScreenCanvas("InfoWindowCanvas", 800);
+  return BuildInfoWindow(&info_canvas->transform());
 }
 
 }  // namespace game::shell

@@ -16,5 +16,7 @@ struct PersistentWindows {
 };
 
 PersistentWindows AddPersistentWindows();
+// The information window with the toast alone, for a scene that runs without the boot scene.
+InfoWindowManager* AddMessageWindow();
 
 }  // namespace game::shell

@@ -55,6 +55,7 @@ std::filesystem::path SoundFile(std::string_view clip_name);
 //   "Sprites/Trophy/trophy-<n>"       a store's membership trophy, n = 1 to 14 (PNG)
 //   "Sprites/Icons/VipClubIcons"      atlas with "VipClubEnabled" and "VipClubDisabled"
 //   "Sprites/Icons/InAppPurchasePacks" atlas of the shop's packages by key name
+//   "Sprites/Icons/SubCategories"     atlas of the closet's category icons (and "...Selected")
 //   "Sprites/Resources/<type>"        a counter's icon, <type> a GameResourceType name (PNG)
 //   "Sprites/Swatches/<kind>"         atlas of colour swatches named by the swatch tables, plus
 //                                     "Default"; <kind> HairColorPreviews, LipstickColorPreviews
@@ -63,6 +64,15 @@ inline constexpr int kTrophyCount = 14;
 inline constexpr std::string_view kClubIconsResource = "Sprites/Icons/VipClubIcons";
 // Atlas of the shop's package pictures, one per package key name, plus "WatchAndEarn".
 inline constexpr std::string_view kPackPicturesResource = "Sprites/Icons/InAppPurchasePacks";
+// Atlas of the closet's category icons: each name, and each name followed by "Selected".
+inline constexpr std::string_view kSubCategoryIconsResource = "Sprites/Icons/SubCategories";
+inline constexpr std::array<std::string_view, 33> kSubCategoryIcons = {
+    "Headdresses", "Bags",      "FlatShoes",  "Shirts",    "Pants",     "Dresses",
+    "Boots",       "Necklaces", "Sunglasses", "Swimsuits", "Intimates", "Outerwear",
+    "Skirts",      "Rings",     "Bracelets",  "Earrings",  "Stockings", "BackAccessories",
+    "Wigs",        "Belts",     "Tattoos",    "Hair",      "Eyes",      "Lips",
+    "Skin",        "PetCoat",   "PetShoes",   "PetHat",    "PetCollar", "PuppySkin",
+    "KittySkin",   "Lipstick",  "Eyeshadow"};
 inline constexpr std::array<std::string_view, 3> kSwatchAtlases = {
     "HairColorPreviews", "LipstickColorPreviews", "EyeShadowColorPreviews"};
 std::string TrophyResource(int years);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,8 +21,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
+#include "engine/input/collider.h"
 #include "engine/input/input_events.h"
 #include "engine/input/screen.h"
 #include "engine/io/file_util.h"
@@ -29,6 +30,8 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/avatar/avatar_draggable_asset.h"
+#include "game/avatar/avatar_parts.h"
 #include "game/closet/closet_avatar_view.h"
 #include "game/closet/closet_colors.h"
 #include "game/closet/closet_controller.h"
@@ -41,90 +44,33 @@
 #include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/pictures/colours/sprite_helper.h"
+#include "game/shell/pictures/remote_image.h"
 #include "platform/share/share_sheet.h"
 #include "platform/social/social_network_sdk.h"
+#include "platform/web_page/host_page.h"
 #include "server/lib/server.h"
+#include "tests/support/client_screen_test.h"
 #include "tests/support/net_world.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
 #include "tests/support/temp_folder.h"
 
 namespace game::closet {
 namespace {
 
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
+constexpr const char* kClosetButton = "HomeCanvas/Buttons/ClosetButton";
 
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
-
-class ClosetScreenTest : public ::testing::Test {
+class ClosetScreenTest : public tests::ClientScreenTest {
  protected:
   static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 5;
-    options.fast_password_hashing = true;
+    server::ServerOptions options = StandInOptions();
     options.tool_token = "t00l42";
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
     return options;
   }
-  ClosetScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
-  }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    options.add_persistent_screens = [] { AddCloset(); };
-    options.starting_scene = StartingScene();
-    RegisterClosetTestScenes(engine_.scenes());
-    shell::RegisterShellScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
-  }
-  virtual std::string StartingScene() const { return ""; }
-  void TearDown() override {
-    // The picture bundles go now, while the engine's own tables are still there.
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
-    client_.reset();
-    server_.Stop();
-  }
+  ClosetScreenTest() : tests::ClientScreenTest(Options()) {}
 
   static ClosetItemAssets* closet_assets() {
     return ClosetController::Instance()->closetItemAssets;
-  }
-  bool OnHome() {
-    engine::Scene* scene = engine_.scenes().active_scene();
-    return scene && scene->name() == "Home" && player_.IsShown("HomeCanvas/ClosetButton");
   }
   std::vector<int32_t> ServerAvatar() {
     int64_t id = net::Auth::UserId();
@@ -159,18 +105,6 @@ class ClosetScreenTest : public ::testing::Test {
     player_.Step(40);  // the overlay fades out
     return answered;
   }
-
-  // The rig and the client's own pictures.
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
@@ -193,7 +127,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   std::vector<int32_t> worn = ServerAvatar();
 
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   ASSERT_NE(closet, nullptr);
@@ -205,10 +139,10 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   player_.Screenshot("closet_clothes");
 
   // Another category and back: the dress is listed under dresses.
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 504"));
   player_.Step(2);
   EXPECT_EQ(closet->selected_category(), 504);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 506"));
   player_.Step(2);
   std::string dress_cell = "ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(dress);
   ASSERT_TRUE(player_.IsShown(dress_cell)) << "the owned dress is listed";
@@ -246,10 +180,28 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(Save(with_bag));
   EXPECT_EQ(Shown(), ServerAvatar());
 
-  // A hair from the character menu, and a priced colour of it bought.
+  // A free skin the player does not own: worn and saved, the server takes it as it is shown.
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"));
   player_.Step(2);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  EXPECT_EQ(closet->selected_category(), 605);
+  auto held = [](const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  int32_t skin = 0;
+  std::vector<int32_t> skins = closet->items_shown();
+  for (size_t i = 0; i < skins.size() && i < 9 && skin == 0; ++i)
+    if (!held(owned_before, skins[i]) && !held(Shown(), skins[i])) skin = skins[i];
+  ASSERT_NE(skin, 0) << "a free skin the player neither owns nor wears, on screen";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(skin)));
+  player_.Step(2);
+  std::vector<int32_t> with_skin = Shown();
+  ASSERT_TRUE(held(with_skin, skin));
+  ASSERT_TRUE(Save(with_skin));
+  EXPECT_EQ(ServerAvatar(), Shown());
+  player_.Screenshot("closet_free_skin_saved");
+
+  // A hair from the character menu, and a priced colour of it bought.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 601"));
   player_.Step(2);
   ASSERT_FALSE(closet->items_shown().empty()) << "free hair is offered";
   int32_t hair = 0;
@@ -270,13 +222,16 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_NE(priced, nullptr) << "the hair has a priced colour";
   int32_t version = priced->Version;
   int32_t credits = manager->User()->Stats->Credit;
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + std::to_string(version)));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " +
+                          std::to_string(version)));
   player_.Step(2);
   EXPECT_FALSE(closet->action_usable()) << "an unbought colour greys the action button";
-  ASSERT_TRUE(player_.IsShown("ClosetCanvas/BuyButton"));
+  const std::string hair_buy = "ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " +
+                               std::to_string(version) + "/Container/BuyButton";
+  ASSERT_TRUE(player_.IsShown(hair_buy));
   player_.Screenshot("closet_hair_colours");
   EXPECT_FALSE(closet->actionButton->interactable()) << "the grey button does not react";
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  ASSERT_TRUE(player_.Tap(hair_buy));
   auto owns_colour = [&] {
     const auto* owned = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair));
     return owned && *owned &&
@@ -285,7 +240,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
   ASSERT_TRUE(player_.StepUntil(owns_colour, 600, "the bought colour in the player's record"));
   player_.Step(40);
   EXPECT_TRUE(closet->action_usable());
-  EXPECT_FALSE(player_.IsShown("ClosetCanvas/BuyButton"));
+  EXPECT_FALSE(player_.IsShown(hair_buy));
   EXPECT_LT(manager->User()->Stats->Credit, credits);
   std::vector<int32_t> with_hair = Shown();
   ASSERT_TRUE(std::binary_search(with_hair.begin(), with_hair.end(), hair));
@@ -309,7 +264,7 @@ TEST_F(ClosetScreenTest, OpenPickTryOnSaveTakeOffSaveCloseReopen) {
 
   // Reopened: the same cache, the saved outfit, the clothes menu on dresses.
   std::vector<int32_t> cache = closet->Cache();
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   EXPECT_EQ(closet->Cache(), cache);
   EXPECT_EQ(closet->selected_category(), 506);
@@ -411,7 +366,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
   ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   auto listed = [&](int32_t id) {
@@ -443,7 +398,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Search/SearchInputField"));
   TypeAndEnter(player_, "no such dress anywhere");
   EXPECT_TRUE(closet->items_shown().empty());
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 504"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 504"));
   player_.Step(2);
   EXPECT_EQ(closet->searchInputField->text(), "") << "a category change clears the search";
 
@@ -451,7 +406,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   auto width = [&] {
     return closet->itemsPanel->GetComponent<engine::RectTransform>()->size_delta().x;
   };
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 506"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 506"));
   player_.Step(2);
   ASSERT_TRUE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/Expand2Button"));
@@ -468,7 +423,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   player_.Step(2);
   EXPECT_FALSE(closet->menu_expanded());
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 601"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 601"));
   player_.Step(2);
   EXPECT_TRUE(player_.IsShown("ClosetCanvas/Items/Expand2Button")) << "hair widens too";
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items/ExpandButton"));
@@ -477,7 +432,7 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   // applied; applying it reaches the server and becomes the recorded state.
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/MakeupCategoryButton"));
   player_.Step(2);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/CategoryCell 1606"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Categories/List/Content/CategoryCell 1606"));
   player_.Step(2);
   EXPECT_TRUE(player_.IsShown("ClosetCanvas/Colors"));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Items"));
@@ -492,9 +447,10 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   }
   ASSERT_NE(version, 0) << "a lipstick the player can pay for";
   std::string v = std::to_string(version);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/ColorPickerCell " + v));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " + v));
   player_.Step(2);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/BuyButton"));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ColorPickers/List/Content/ColorPickerCell " + v +
+                          "/Container/BuyButton"));
   auto owned = [&] {
     for (const auto& choice : closet->owned_colors())
       if (choice.Version == version) return true;
@@ -503,19 +459,21 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   ASSERT_TRUE(player_.StepUntil(owned, 600, "the bought lipstick among the owned colours"));
   player_.Step(40);
   EXPECT_EQ(closet->dressingController->GetLipsVersion(), 1) << "the unapplied colour came off";
-  EXPECT_EQ(player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).rfind(" x1"),
-            player_.TextAt("ClosetCanvas/Colors/ColorCell " + v).size() - 3);
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ColorCell " + v));
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/Colors/List/Content/ColorCell " + v + "/Container/Amount"),
+            "x1");
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/List/Content/ColorCell " + v));
   player_.Step(2);
   EXPECT_FALSE(closet->action_usable()) << "an owned colour tried but not applied";
   EXPECT_EQ(closet->dressingController->GetLipsVersion(), version);
-  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Colors/ApplyCell " + v));
+  ASSERT_TRUE(player_.IsShown("ClosetCanvas/Colors/List/Content/ColorCell " + v +
+                              "/Container/ApplyButton"));
   player_.Screenshot("closet_makeup_owned");
   int applied_events = 0;
   auto token = manager->AfterAvatarMakeupApplied.Subscribe([&](int32_t category, int64_t applied) {
     if (category == 1606 && applied == version) ++applied_events;
   });
-  ASSERT_TRUE(player_.Tap("ClosetCanvas/Colors/ApplyCell " + v));
+  ASSERT_TRUE(
+      player_.Tap("ClosetCanvas/Colors/List/Content/ColorCell " + v + "/Container/ApplyButton"));
   auto server_lips = [&] {
     return server_.WithWorld([&](server::World& world) -> int64_t {
       const auto* entry = world.FindUser(user_id)->Avatar->Makeup->get("101");
@@ -566,6 +524,98 @@ TEST_F(ClosetScreenTest, SearchExpandOwnedMakeupAndSnapshot) {
   closet->Close();
 }
 
+// The web build: the page hands over who plays, and the snapshot goes up to the server for the
+// page to share instead of to a file and the share sheet.
+class ClosetOnTheWebTest : public ClosetScreenTest {
+ protected:
+  ClosetOnTheWebTest() { platform_ = "webgl"; }
+};
+
+TEST_F(ClosetOnTheWebTest, TheSnapshotGoesUpAndOnlyAPhotoTheServerKeptIsShared) {
+  player_.Step(30);
+  const int64_t id = 4100000000078;
+  const std::string token = "page-token-78";
+  server_.WithWorld([&](server::World& world) {
+    world.CreatePlayer(id, "Page Player", 1798000000);
+    world.AddToken(id, token);
+    return 0;
+  });
+  platform::HostPageDriver page;
+  ASSERT_TRUE(page.Send("GameManager", "SetUserId", std::to_string(id)));
+  ASSERT_TRUE(page.Send("GameManager", "SetAccessToken", token));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap(kClosetButton));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ShareButton", 60));
+  player_.Step(8);
+  ClosetController* closet = ClosetController::Instance();
+  test_support::TempFolder temp;
+  SetSnapshotRoot(temp.path());
+  platform::LocalShareSheet sheet;
+  platform::ScopedShareSheet sheet_scope(&sheet);
+
+  server::Fault no_photo;
+  no_photo.kind = server::Fault::Kind::kBody;
+  no_photo.body = R"({"success":true,"photoId":0,"shareURL":""})";
+  no_photo.times = 1;
+  server::Fault refused;
+  refused.status = 500;
+  refused.times = 1;
+  struct Case {
+    const char* what;
+    std::optional<server::Fault> fault;
+    bool kept;  // the server keeps the photo and the page is asked to share it
+  };
+  const Case cases[] = {
+      {"a photo the server kept", std::nullopt, true},
+      {"an answer without a photo", no_photo, false},
+      {"a refused upload", refused, false},
+  };
+  for (const Case& c : cases) {
+    if (c.fault) server_.InjectFault("UserPhoto", *c.fault);
+    platform::HostPage::ClearCallsOut();
+    size_t photos =
+        server_.WithWorld([](server::World& world) { return world.state().photos.size(); });
+    // What goes up is the closet's avatar picture itself, as a PNG.
+    std::vector<uint8_t> png =
+        shell::SpriteHelper::TextureToTexture2D(*closet->avatarTexture)->EncodeToPNG();
+    ASSERT_TRUE(player_.Tap("ClosetCanvas/ShareButton")) << c.what;
+    EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButton")) << c.what;
+    EXPECT_TRUE(player_.IsShown("ClosetCanvas/ShareButtonSpinner")) << c.what;
+    ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ShareButton", 600)) << c.what;
+    EXPECT_FALSE(player_.IsShown("ClosetCanvas/ShareButtonSpinner")) << c.what;
+    player_.Step(40);  // the overlay fades out
+    std::vector<int64_t> kept = server_.WithWorld([&](server::World& world) {
+      const auto& all = world.state().photos;
+      return all.size() > photos ? all.rbegin()->second : std::vector<int64_t>{};
+    });
+    std::vector<std::string> shared;
+    for (const auto& call : platform::HostPage::calls_out())
+      if (call.function == "WebglFbShareDialog") shared.push_back(call.argument);
+    if (c.kept) {
+      ASSERT_EQ(kept.size(), 2u) << c.what;
+      EXPECT_EQ(kept[0], id) << c.what << ": the photo is the player's";
+      EXPECT_EQ(kept[1], static_cast<int64_t>(png.size())) << c.what;
+      int64_t photo_id = server_.WithWorld(
+          [](server::World& world) { return world.state().photos.rbegin()->first; });
+      EXPECT_EQ(shared, std::vector<std::string>{R"({"href":"/share/photo/)" +
+                                                 std::to_string(photo_id) + R"("})"})
+          << c.what;
+      player_.Screenshot("closet_web_snapshot_shared");
+    } else {
+      EXPECT_TRUE(kept.empty()) << c.what;
+      EXPECT_TRUE(shared.empty()) << c.what << ": nothing to share";
+    }
+    EXPECT_TRUE(sheet.shares().empty()) << c.what << ": the web build has no share sheet";
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << c.what << ": no file is written";
+  }
+  // The overlay is gone: the closet still answers the player.
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  player_.Step(2);
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas"));
+  SetSnapshotRoot({});
+}
+
 // A mouse press at `from`, moved by `by` over a few frames, released.
 void MouseDrag(tests::ScriptedPlayer& player, engine::Vector2 from, engine::Vector2 by) {
   using engine::InputEvent;
@@ -585,7 +635,7 @@ void MouseDrag(tests::ScriptedPlayer& player, engine::Vector2 from, engine::Vect
 TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
   ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   player_.Step(8);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   ClosetController* closet = ClosetController::Instance();
   AvatarCameraZoom* view = closet->avatarCameraZoom;
@@ -638,6 +688,27 @@ TEST_F(ClosetScreenTest, TheAvatarViewZoomsPansAndLiftsTheAvatar) {
   closet->Close();
 }
 
+// A number as the tool's labels write it: the shortest text that reads back as the same float.
+std::string Decimal(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+// Where a point of the avatar's world shows on screen, inside the closet's avatar picture.
+engine::Vector2 OnAvatarView(ClosetController& closet, engine::Vector3 world) {
+  engine::Canvas::ForceUpdateCanvases();
+  AvatarCameraZoom* view = closet.avatarCameraZoom;
+  engine::Rect drawn = DrawnRect(closet.avatarView->rect_transform()->WorldRect(),
+                                 view->picture_size.x, view->picture_size.y);
+  engine::Vector3 camera = closet.avatarCamera->game_object().transform().position();
+  float half_height = closet.avatarCamera->orthographic_size();
+  float half_width = half_height * view->picture_size.x / view->picture_size.y;
+  float u = ((world.x - camera.x) / half_width + 1) / 2;
+  float v = ((world.y - camera.y) / half_height + 1) / 2;
+  return {drawn.x + u * drawn.width, drawn.y + v * drawn.height};
+}
+
 TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
   auto* manager = shell::GameManager::Instance();
@@ -645,7 +716,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   // Without the tool's token nobody sees the menu, an administrator neither.
   std::string id = std::to_string(manager->User()->Info->user_id);
   manager->Game()->admins->push_back(id);
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 60));
   EXPECT_FALSE(player_.IsShown("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
@@ -655,7 +726,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   with_token.item_tool_access_token = "t00l42";
   net::ScopedClientConfig tool(with_token);
   engine::LogCapture log;
-  ASSERT_TRUE(player_.Tap("HomeCanvas/ClosetButton"));
+  ASSERT_TRUE(player_.Tap(kClosetButton));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/Menus/ItemAssetsCategoryButton", 60));
   EXPECT_TRUE(log.Contains("enabling asset editing option for admin: " + id));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
@@ -666,15 +737,46 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   int32_t dress = manager->CatalogueController()->GetIdsByCategory(506).front();
   auto record = manager->CatalogueController()->GetItem(dress);
   int32_t price = record->CostInCoins;
+  std::vector<int32_t> pieces;
+  for (const auto& asset : *record->Assets())
+    if (asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP)
+      pieces.push_back(asset->Id);
+  ASSERT_FALSE(pieces.empty());
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputField"));
   TypeAndEnter(player_, std::to_string(dress));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputButton"));
-  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(dress * 10 + 2);
+  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(pieces[0]);
   ASSERT_TRUE(player_.StepUntilShown(row, 300));
-  EXPECT_EQ(closet_assets()->ap_assets().size(), 1u) << "only the pieces drawn on the avatar";
+  std::vector<int32_t> listed;
+  for (const auto& asset : closet_assets()->ap_assets()) listed.push_back(asset->Id);
+  EXPECT_EQ(listed, pieces) << "the pieces drawn on the avatar, in the item's order";
   EXPECT_EQ(manager->CatalogueController()->GetItem(dress), record) << "the record is kept";
   EXPECT_EQ(record->CostInCoins, price);
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0");
+  std::shared_ptr<model::ItemAsset> piece = closet_assets()->ap_assets().front();
+  const float stored_x = piece->OffsetX, stored_y = piece->OffsetY;
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(stored_x));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: " + Decimal(stored_y));
+  // The row shows the piece's own picture, the one the content server keeps for it.
+  std::string picture_path =
+      "/qlm/items/1.0/" + std::to_string(dress) + "/l/" + std::to_string(pieces[0]) + ".png";
+  auto picture = engine::ReadFileToString(
+      std::filesystem::path(std::string(QUILLORA_BINARY_DIR) + "/content" + picture_path));
+  ASSERT_TRUE(picture) << picture_path;
+  int picture_w = 0, picture_h = 0;
+  ASSERT_TRUE(engine::ReadImageSize(
+      std::span(reinterpret_cast<const uint8_t*>(picture->data()), picture->size()), &picture_w,
+      &picture_h));
+  engine::GameObject* preview_object = player_.Find(row + "/ItemPreview");
+  ASSERT_NE(preview_object, nullptr);
+  auto* preview = preview_object->GetComponent<engine::Image>();
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return preview->enabled() && preview->sprite() && preview->sprite()->texture(); }, 300,
+      "the piece's picture"));
+  EXPECT_EQ(preview_object->GetComponent<shell::RemoteImage>()->url(),
+            net::UrlManager::Instance().BuildCdnUrl(picture_path));
+  EXPECT_EQ(preview->sprite()->texture()->width(), picture_w);
+  EXPECT_EQ(preview->sprite()->texture()->height(), picture_h);
+  player_.Step(4);
   player_.Screenshot("closet_offset_tool");
 
   ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
@@ -682,25 +784,82 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   EXPECT_TRUE(player_.IsShown(row + "/SaveButton"));
   EXPECT_TRUE(player_.IsShown(row + "/ResetButton"));
   EXPECT_FALSE(player_.IsShown(row + "/AdjustButton"));
-  // The avatar reports a drag of this piece (the pieces move through the avatar's own event).
-  ClosetController::Instance()->dressingController->OnItemDragged(dress, dress * 10 + 2, 0.12f,
-                                                                  0.3f);
-  player_.Step(1);
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0(0.12)");
-  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: 0(0.3)");
+  // The piece is dragged on the avatar's picture, right and down; the avatar itself stays.
+  ClosetController* closet = ClosetController::Instance();
+  auto parts = closet->dressingController->game_object()
+                   .GetComponentsInChildren<avatar::AvatarDraggableAsset>();
+  ASSERT_EQ(parts.size(), 1u) << "only the adjusted piece is draggable";
+  engine::Transform& part = parts[0]->game_object().transform();
+  auto* box = parts[0]->game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  engine::Vector3 centre = part.TransformPoint({box->offset().x, box->offset().y, 0});
+  engine::Vector2 from = OnAvatarView(*closet, centre);
+  engine::Vector3 part_before = part.local_position();
+  engine::Transform& body = closet->dressingController->game_object().transform();
+  engine::Vector3 body_before = body.local_position();
+  player_.DragBetween(from, from + engine::Vector2{24, -18});
+  player_.Step(2);
+  engine::Vector3 dropped = part.local_position();
+  EXPECT_GT(dropped.x, part_before.x);
+  EXPECT_LT(dropped.y, part_before.y);
+  EXPECT_EQ(dropped.z, 0);
+  EXPECT_FLOAT_EQ(dropped.x, std::nearbyint(dropped.x * 100) / 100) << "snapped to hundredths";
+  EXPECT_FLOAT_EQ(dropped.y, std::nearbyint(dropped.y * 100) / 100) << "snapped to hundredths";
+  EXPECT_EQ(body.local_position().y, body_before.y) << "the avatar does not move meanwhile";
+  const float dragged_x = dropped.x, dragged_y = -dropped.y;
+  EXPECT_GT(dragged_y, stored_y) << "dragged down: a larger y offset";
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"),
+            "x: " + Decimal(stored_x) + "(" + Decimal(dragged_x) + ")");
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"),
+            "y: " + Decimal(stored_y) + "(" + Decimal(dragged_y) + ")");
+  player_.Screenshot("closet_offset_tool_dragged");
   ASSERT_TRUE(player_.Tap(row + "/SaveButton"));
   ASSERT_TRUE(player_.StepUntil([&] { return player_.TextAt(row + "/Status") == "Saved"; }, 300,
                                 "the saved offsets"));
-  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: 0.12");
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(dragged_x));
+  EXPECT_TRUE(closet->dressingController->game_object()
+                  .GetComponentsInChildren<avatar::AvatarDraggableAsset>()
+                  .empty())
+      << "a saved piece is fixed again";
   server_.WithWorld([&](server::World& world) {
-    EXPECT_EQ(
-        world.state().tool_offsets[std::to_string(dress) + "/" + std::to_string(dress * 10 + 2)],
-        (std::vector<float>{0.12f, 0.3f}));
+    EXPECT_EQ(world.state().tool_offsets[std::to_string(dress) + "/" + std::to_string(pieces[0])],
+              (std::vector<float>{dragged_x, dragged_y}));
     return 0;
   });
   for (const auto& entry : log.entries())
     EXPECT_EQ(entry.message.find("t00l42"), std::string::npos) << entry.message;
   player_.Screenshot("closet_offset_tool_saved");
+
+  // A reset after another drag puts the piece back where it was saved.
+  ASSERT_TRUE(player_.Tap(row + "/AdjustButton"));
+  player_.Step(2);
+  // Adjusting again gives the piece a new tap area.
+  box = part.game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  from = OnAvatarView(*closet, part.TransformPoint({box->offset().x, box->offset().y, 0}));
+  player_.DragBetween(from, from + engine::Vector2{-30, 30});
+  player_.Step(2);
+  EXPECT_NE(part.local_position().x, dropped.x);
+  EXPECT_NE(player_.TextAt(row + "/OffsetX").find('('), std::string::npos);
+  ASSERT_TRUE(player_.Tap(row + "/ResetButton"));
+  // The item is put on again, so the piece is drawn anew at the stored place.
+  const std::string piece_name = "item-" + std::to_string(dress) + "-assetPieceId-" +
+                                 std::to_string(static_cast<int32_t>(piece->PieceId));
+  auto drawn_at_saved_place = [&] {
+    for (auto* drawn :
+         closet->dressingController->game_object().GetComponentsInChildren<avatar::AvatarAsset>()) {
+      engine::Vector3 at = drawn->game_object().transform().local_position();
+      if (drawn->game_object().name() == piece_name && std::fabs(at.x - dragged_x) < 1e-4f &&
+          std::fabs(at.y + dragged_y) < 1e-4f)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(player_.StepUntil(drawn_at_saved_place, 300, "the piece back at its saved place"));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetX"), "x: " + Decimal(dragged_x));
+  EXPECT_EQ(player_.TextAt(row + "/OffsetY"), "y: " + Decimal(dragged_y));
+  EXPECT_TRUE(player_.IsShown(row + "/AdjustButton"));
+  EXPECT_FALSE(player_.IsShown(row + "/SaveButton"));
 
   // A save the server refuses says so and leaves the row adjustable.
   server_.Stop();
@@ -716,7 +875,7 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
 
 class DressingRoomSceneTest : public ClosetScreenTest {
  protected:
-  std::string StartingScene() const override { return "DressingRoom"; }
+  DressingRoomSceneTest() { starting_scene_ = "DressingRoom"; }
 };
 
 TEST_F(DressingRoomSceneTest, TheClosetOpensOnTheFixedPlayerAndTheDebugSceneLoadsOnlyACatalogue) {
@@ -745,8 +904,23 @@ TEST_F(DressingRoomSceneTest, TheClosetOpensOnTheFixedPlayerAndTheDebugSceneLoad
   EXPECT_FALSE(manager->CatalogueController()->GetIdsByCategory(506).empty());
   player_.Step(8);
   player_.Screenshot("dressing_room_scene");
-  closet->dressingController->OnItemDragged(60149, 7, 0.5f, 0.25f);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "moving item: 60149"));
+  // The room follows a piece dragged on the avatar's picture (the second hair is the one drawn).
+  auto worn = manager->CatalogueController()->GetItem(60150);
+  std::shared_ptr<model::ItemAsset> piece;
+  for (const auto& asset : *worn->Assets())
+    if (!piece && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP) piece = asset;
+  ASSERT_NE(piece, nullptr);
+  closet->dressingController->MakeDraggable(*worn, *piece);
+  auto parts = closet->dressingController->game_object()
+                   .GetComponentsInChildren<avatar::AvatarDraggableAsset>();
+  ASSERT_FALSE(parts.empty()) << "the worn piece is drawn";
+  auto* box = parts[0]->game_object().GetComponent<engine::BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  engine::Vector2 from = OnAvatarView(*closet, parts[0]->game_object().transform().TransformPoint(
+                                                   {box->offset().x, box->offset().y, 0}));
+  player_.DragBetween(from, from + engine::Vector2{10, 10});
+  EXPECT_TRUE(log.Contains(engine::LogLevel::kLog, "moving item: 60150"));
+  closet->dressingController->MakeNonDraggable(*worn, *piece);
 
   // The debug scene's fixed path is not served here: the catalogue in use stays.
   closet->Close();

@@ -143,6 +143,7 @@ class GameTourTest : public tests::ClientScreenTest {
 
   // ---- Legs ----
   // Legs defined in this folder's tour_*_leg.cpp files (one declaration per line).
+  void EverySideGame();
 
   // First launch: the guest is registered and lands on "Home" with the tutorial's first step.
   void FirstLaunch() {
@@ -370,10 +371,12 @@ class GameTourTest : public tests::ClientScreenTest {
   void FashionShowLobby() {
     ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before the lobby"));
     ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/FashionShowButton"));
-    ASSERT_TRUE(ReachShown("fashion_show_lobby", std::string(kLobby) + "Content/ScrollerView"));
+    // It opens on the tab shown last.
+    ASSERT_TRUE(
+        ReachShown("fashion_show_lobby", std::string(kLobby) + "Content/TabPopularShowsButton"));
     player_.Step(20);
     ASSERT_TRUE(player_.Tap(std::string(kLobby) + "CloseButton"));
-    ASSERT_TRUE(Gone("fashion show lobby", std::string(kLobby) + "Content/ScrollerView"));
+    ASSERT_TRUE(Gone("fashion show lobby", std::string(kLobby) + "Content/TabPopularShowsButton"));
   }
 
   int shots_ = 0;

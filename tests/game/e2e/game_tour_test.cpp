@@ -23,6 +23,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step1"));
   ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
+  ASSERT_NO_FATAL_FAILURE(EverySideGame());
   ASSERT_NO_FATAL_FAILURE(ShopPurchase());
   ASSERT_NO_FATAL_FAILURE(Club());
   ASSERT_NO_FATAL_FAILURE(RewardedAd());

@@ -4,39 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/assets/resources.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "engine/gfx/graphics.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
-#include "engine/input/screen.h"
 #include "engine/ui/selectable.h"
-#include "game/client/client_scenes.h"
 #include "game/games/collections/collections_controller.h"
 #include "game/games/collections/order_panel.h"
 #include "game/games/mystery_boxes/mystery_boxes_main.h"
 #include "game/games/mystery_boxes/mystery_boxes_stage.h"
-#include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
-#include "game/net/settings.h"
-#include "game/net/url_manager.h"
 #include "game/shell/format/number_formatting.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
 #include "tests/support/client_screen_test.h"
-#include "tests/support/net_world.h"
-#include "tests/support/scripted_player.h"
 
 namespace game {
 namespace {

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
 #include "game/games/slot_machine/slot_machine.h"
 #include "game/games/wheel_of_fashion/wheel_of_fashion.h"
 #include "game/net/auth.h"
 #include "game/shell/game_manager.h"
 #include "game/shop/store_popup.h"
+#include "game/store/mall_store.h"
+#include "game/store/store_game_object.h"
 #include "game/store/store_openers.h"
 #include "server/lib/server.h"
-#include "tests/support/client_screen_test.h"
+#include "tests/game/games/stand_in_screen.h"
 
 namespace game::games {
 namespace {
@@ -26,34 +30,13 @@ namespace {
 constexpr char kDialog[] = "ModalWindowCanvas/Dialog/Frame/";
 constexpr char kSlots[] = "SlotMachineCanvas/SlotMachine/Machine/";
 
-struct Counters {
-  int32_t credit = 0, spins = 0, tokens = 0;
-  int64_t coins = 0;
-  bool operator==(const Counters&) const = default;
-};
-
-void PrintTo(const Counters& c, std::ostream* out) {
-  *out << "credit " << c.credit << ", coins " << c.coins << ", spins " << c.spins << ", tokens "
-       << c.tokens;
-}
-
-class WheelAndSlotsScreenTest : public tests::ClientScreenTest {
+class WheelAndSlotsScreenTest : public testing::StandInScreenTest {
  protected:
   shell::GameManager* manager() { return shell::GameManager::Instance(); }
   bool OnScene(std::string_view name, std::string_view control) {
     return ClientScreenTest::OnScene(name) && player_.IsShown(control);
   }
-  Counters ServerCounters() {
-    int64_t id = net::Auth::UserId();
-    return server_.WithWorld([id](server::World& world) {
-      const auto& stats = *world.FindUser(id)->Stats;
-      return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
-    });
-  }
-  Counters ScreenCounters() {
-    const auto& stats = *manager()->User()->Stats;
-    return Counters{stats.Credit, stats.Spins, stats.Tokens, stats.Coins};
-  }
+  Counters ScreenCounters() { return ClientCounters(); }
   void SetServerCounter(int32_t model::Stats::*counter, int32_t value) {
     int64_t id = net::Auth::UserId();
     server_.WithWorld([id, counter, value](server::World& world) {
@@ -193,6 +176,85 @@ TEST_F(WheelAndSlotsScreenTest, PullTheSlotMachineThenTheShop) {
   ASSERT_TRUE(player_.Tap(std::string(kSlots) + "PullUiButton"));
   ASSERT_NO_FATAL_FAILURE(
       EnterShop("Not enough tokens", shop::InAppPurchaseModalWindowTab::Tokens, "slots"));
+}
+
+// Home's slot-machine button visits the machine's mall, whose store opens the panel at once: the
+// list shows the rewards and refuses purchases, the mall's own buttons go; a pull's counters are
+// the server's; closing gives the mall its list, its buttons and its purchases back, and the
+// mall's button opens the panel again.
+TEST_F(WheelAndSlotsScreenTest, PullTheSlotMachineInsideItsMall) {
+  ASSERT_TRUE(ReachHome());
+  int64_t mall = manager()->Game()->slotMachineMallId;
+  auto machine = server_.WithWorld(
+      [mall](server::World& world) { return world.FindStore(mall, 1)->store->SlotMachine; });
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/SlotMachineButton"));
+  auto* panel = slot_machine::SlotMachineController::Instance();
+  ASSERT_TRUE(player_.StepUntil(
+      [&] {
+        panel = slot_machine::SlotMachineController::Instance();
+        return OnScene("MallStore", "MallStoreCanvas/Items") && panel && panel->reels_shown();
+      },
+      1200, "the machine's mall with the panel open"));
+  EXPECT_EQ(net::Auth::StoreId(), mall);
+  EXPECT_EQ(net::Auth::AutoOpenSlotMachine(), 0);
+  EXPECT_EQ(net::Auth::IsSlotMachineOpened(), 1);
+  ASSERT_NE(store::MallStore::Instance(), nullptr);
+  EXPECT_TRUE(store::MallStore::Instance()->DenyAccess);
+  EXPECT_EQ(manager()->Store()->SlotMachine->TokensCost, machine->TokensCost) << "the mall's own";
+  auto listed = [] {
+    std::vector<int32_t> ids;
+    for (const auto& item : store::MallStoreUI::Instance()->allStoreItems) ids.push_back(item->Id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  std::vector<int32_t> rewards(machine->RewardItems->begin(), machine->RewardItems->end());
+  std::sort(rewards.begin(), rewards.end());
+  EXPECT_EQ(listed(), rewards);
+  for (const char* button : {"MallsButton", "SlotMachineButton", "HomeButton"}) {
+    EXPECT_FALSE(player_.IsShown(std::string("MallStoreCanvas/") + button)) << button;
+  }
+  EXPECT_TRUE(player_.IsShown(std::string(kSlots) + "CloseButton"));
+  EXPECT_EQ(player_.TextAt(std::string(kSlots) + "BuyTokensButton"),
+            "x" + std::to_string(machine->TokensCost));
+  player_.Step(30);
+  player_.Screenshot("mall_slots_open");
+
+  ASSERT_GE(ScreenCounters().tokens, machine->TokensCost);
+  ASSERT_TRUE(player_.Tap(std::string(kSlots) + "ArmButton"));
+  player_.Step(20);
+  EXPECT_FALSE(panel->pullUiButton->interactable());
+  player_.Screenshot("mall_slots_pulling");
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return panel->pullUiButton->interactable() && !panel->reelRight->spinning(); }, 900,
+      "the reels at rest"));
+  player_.Step(10);
+  EXPECT_EQ(ScreenCounters(), ServerCounters()) << "after the pull";
+  EXPECT_EQ(listed(), rewards) << "the rewards stay listed while the panel is open";
+  player_.Screenshot("mall_slots_pulled");
+
+  ASSERT_TRUE(player_.Tap(std::string(kSlots) + "CloseButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown("SlotMachineCanvas/SlotMachine"); },
+                                60, "the panel closed"));
+  EXPECT_EQ(net::Auth::IsSlotMachineOpened(), 0);
+  EXPECT_FALSE(store::MallStore::Instance()->DenyAccess) << "an open mall sells again";
+  std::vector<int32_t> own;
+  for (const auto& item : store::StoreGameObject::Instance()->ItemsForSale())
+    own.push_back(item->Id);
+  std::sort(own.begin(), own.end());
+  player_.Step(10);
+  EXPECT_FALSE(own.empty());
+  EXPECT_NE(own, rewards);
+  EXPECT_EQ(listed(), own) << "the store's own items again";
+  for (const char* button : {"MallsButton", "SlotMachineButton", "HomeButton"}) {
+    EXPECT_TRUE(player_.IsShown(std::string("MallStoreCanvas/") + button)) << button;
+  }
+  EXPECT_FALSE(player_.IsShown(std::string(kSlots) + "BuyTokensButton"));
+  player_.Screenshot("mall_slots_closed");
+
+  ASSERT_TRUE(player_.Tap("MallStoreCanvas/SlotMachineButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return panel->reels_shown(); }, 600, "the panel again"));
+  EXPECT_EQ(net::Auth::IsSlotMachineOpened(), 1);
+  EXPECT_EQ(panel->data().size(), 6 + machine->RewardItems->size());
 }
 
 TEST_F(WheelAndSlotsScreenTest, ARewardWhosePictureIsNotInItsBundleDoesNotHoldTheReelsBack) {

@@ -15,6 +15,7 @@
 #include "game/games/fashion_show/fashion_show_rules.h"
 #include "game/games/fashion_show/fashion_show_runway.h"
 #include "game/store/store_openers.h"
+#include "platform/social/social_network_sdk.h"
 #include "tests/game/games/fake_screen.h"
 
 namespace game::games::fashion_show {
@@ -146,25 +147,40 @@ TEST_F(FashionShowFakeScreenTest, InvitingOpensTheSelectorWithoutTheInvitedAndRe
   EXPECT_EQ(opened[0].most, 50);
   EXPECT_FALSE(opened[0].close_on_send);
 
+  // The network's dialog confirms the first request for both and the second for no one: only
+  // confirmed recipients are recorded as invited.
+  platform::LocalSocialNetworkConfig config;
+  config.initialized = true;
+  config.app_request_script.push_back(
+      platform::SocialAppRequestResult{.request_id = "r1", .to = {"601", "602"}});
+  config.app_request_script.push_back(platform::SocialAppRequestResult{.cancelled = true});
+  platform::LocalSocialNetworkSdk sdk(config);
+  platform::ScopedSocialNetworkSdk sdk_scope(&sdk);
   opened[0].on_selected({"601", "602"});
   ASSERT_TRUE(player_.StepUntil([&] { return RequestsTo("/fashionshow/2/invites?") == 2; }, 20,
                                 "the invitees recorded"));
-  const engine::RecordedHttpRequest* relay = nullptr;
+  ASSERT_EQ(sdk.app_requests().size(), 1u);
+  const platform::SocialAppRequest& asked = sdk.app_requests()[0];
+  EXPECT_EQ(asked.data, InviteData(2, net::Auth::UserId()));
+  EXPECT_EQ(asked.to, (std::vector<std::string>{"601", "602"}));
+  EXPECT_EQ(asked.message, "Vote on my Fashion Show and we both get 50 energy! Yay!");
+  EXPECT_EQ(asked.title, "Vote for me!");
+  EXPECT_EQ(asked.max_recipients, 0);
+  EXPECT_FALSE(asked.filters.has_value());
+  EXPECT_EQ(RequestsTo("/apprequest?"), 0) << "the game server relays nothing";
   const engine::RecordedHttpRequest* record = nullptr;
   for (const auto& r : world_.transport->sent()) {
-    if (r.url.find("/apprequest?") != std::string::npos) relay = &r;
     if (r.url.find("/fashionshow/2/invites?") != std::string::npos) record = &r;
   }
-  ASSERT_NE(relay, nullptr);
   ASSERT_NE(record, nullptr);
-  auto relay_fields = relay->Form();
-  std::map<std::string, std::string> form(relay_fields.begin(), relay_fields.end());
-  EXPECT_EQ(form["data"], InviteData(2, net::Auth::UserId()));
-  EXPECT_EQ(form["ids"], "601,602");
-  EXPECT_EQ(form["message"], "Vote on my Fashion Show and we both get 50 energy! Yay!");
   auto record_fields = record->Form();
   std::map<std::string, std::string> invited(record_fields.begin(), record_fields.end());
   EXPECT_EQ(invited["invitees"], "601,602");
+
+  opened[0].on_selected({"603"});
+  player_.Step(10);
+  EXPECT_EQ(sdk.app_requests().size(), 2u);
+  EXPECT_EQ(RequestsTo("/fashionshow/2/invites?"), 2) << "a cancelled request records no one";
 }
 
 TEST_F(FashionShowFakeScreenTest, ATilesBackgroundReadIgnoresAnErrorAndLaterTakesTheShow) {

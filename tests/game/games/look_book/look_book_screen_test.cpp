@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/selectable.h"
@@ -11,6 +14,7 @@
 #include "game/net/net.h"
 #include "game/shell/windows/popups_window_manager.h"
 #include "game/shell/windows/quillora_popup_window.h"
+#include "game/social/selectors/single_friend_selector.h"
 #include "tests/game/games/stand_in_screen.h"
 
 namespace game::games::look_book {
@@ -137,6 +141,115 @@ TEST_F(LookBookScreenTest, PageAFriendsBookAndBuyALooksItem) {
   ASSERT_TRUE(player_.Tap("LookBookCanvas/BtnPrev"));
   player_.Step(2);
   EXPECT_EQ(player_.TextAt("LookBookCanvas/LookBooksCounter"), "1/2");
+}
+
+// A player of the social network dresses a friend from their own look book: the single selector
+// (without the friends already dressed today), the friend's avatar in the closet's "Create", and
+// the look lands in the friend's book on the server with an app request relayed to the friend.
+class DressAFriendScreenTest : public LookBookScreenTest {
+ protected:
+  static constexpr int64_t kPlayer = 100000000900LL;
+  DressAFriendScreenTest() { social_player_ = kPlayer; }
+  std::vector<int64_t> Offered() {
+    std::vector<int64_t> ids;
+    auto* popup = static_cast<social::SingleFriendsSelectorQuilloraPopup*>(
+        shell::PopupsWindowManager::Instance()->singleFriendsSelectorQuilloraPopup.window.get());
+    if (popup)
+      for (const auto& user : popup->shown()) ids.push_back(user->id);
+    return ids;
+  }
+  std::vector<int32_t> OwnOutfit() {
+    return server_.WithWorld([](server::World& world) {
+      const auto& items = *world.FindUser(kPlayer)->Avatar->Items;
+      return std::vector<int32_t>(items.begin(), items.end());
+    });
+  }
+  // The first listed piece of the closet's shown category.
+  int32_t FirstListedItem() {
+    engine::GameObject* content = player_.Find("ClosetCanvas/Items/List/Content");
+    if (!content) return 0;
+    for (engine::Transform* child : content->transform().children()) {
+      const std::string& name = child->game_object().name();
+      if (name.rfind("ItemCell ", 0) == 0 && child->game_object().active_in_hierarchy())
+        return std::atoi(name.c_str() + 9);
+    }
+    return 0;
+  }
+};
+
+constexpr const char* kSelector = "PopupsCanvas/SingleFriendSelector/Frame/";
+
+TEST_F(DressAFriendScreenTest, DressAFriendThroughTheSelectorAndTheCloset) {
+  ASSERT_TRUE(ReachHome());
+  ASSERT_EQ(net::Auth::UserId(), kPlayer);
+  const std::vector<int32_t> own_before = OwnOutfit();
+  ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/MenuButton"));
+  player_.Step(12);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/LookBookButton"));
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return OnScene("LookBook") && player_.IsShown("LookBookCanvas/Page/BtnDressFriend"); },
+      900, "the player's own look book"));
+  EXPECT_EQ(player_.TextAt("LookBookCanvas/TitleText"), "My Look Book");
+  player_.Step(40);
+  player_.Screenshot("dress_friend_own_book");
+
+  ASSERT_TRUE(player_.Tap("LookBookCanvas/Page/BtnDressFriend"));
+  std::string first_pick = std::string(kSelector) + "Content/List/Content/Cell 0/ActionButton";
+  ASSERT_TRUE(player_.StepUntilShown(first_pick, 600));
+  player_.Step(30);
+  EXPECT_EQ(player_.TextAt(std::string(kSelector) + "Title"), "Choose a Friend");
+  EXPECT_EQ(player_.TextAt(first_pick), "Select");
+  EXPECT_FALSE(player_.IsShown(std::string(kSelector) + "Content/ItemPreview"));
+  std::vector<int64_t> offered = Offered();
+  ASSERT_FALSE(offered.empty());
+  const int64_t chosen = offered.front();
+  const size_t held = ServerBook(chosen).size();
+  player_.Screenshot("dress_friend_selector");
+
+  ASSERT_TRUE(player_.Tap(first_pick));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 600));
+  EXPECT_EQ(player_.TextAt("ClosetCanvas/ActionButton"), "Create");
+  EXPECT_TRUE(
+      player_.StepUntil([&] { return !player_.IsShown("PopupsCanvas/SingleFriendSelector"); }, 60,
+                        "the selector closed"));
+  player_.Step(20);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ClothesCategoryButton"));
+  player_.Step(16);
+  const int32_t piece = FirstListedItem();
+  ASSERT_NE(piece, 0) << "the closet lists something to put on the friend";
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Items/List/Content/ItemCell " + std::to_string(piece)));
+  player_.Step(16);
+  player_.Screenshot("dress_friend_closet");
+
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return ServerBook(chosen).size() == held + 1; }, 600,
+                                "the look in the friend's book"));
+  const server::LookBookEntry look = ServerBook(chosen).back();
+  EXPECT_EQ(look.author, kPlayer);
+  const auto& worn = *look.avatar->Items;
+  EXPECT_NE(std::find(worn.begin(), worn.end(), piece), worn.end()) << "the piece put on";
+  ASSERT_TRUE(player_.StepUntil([&] { return !server_.AppRequests().empty(); }, 600,
+                                "the app request to the friend"));
+  server::AppRequest told = server_.AppRequests().back();
+  EXPECT_EQ(told.sender, kPlayer);
+  EXPECT_EQ(told.ids, std::to_string(chosen));
+  EXPECT_NE(told.form.find("lookbookentry"), std::string::npos) << told.form;
+  EXPECT_NE(told.form.find(std::to_string(look.id)), std::string::npos) << told.form;
+  EXPECT_FALSE(player_.IsShown("ClosetCanvas/ActionButton")) << "the closet closed";
+  EXPECT_EQ(OwnOutfit(), own_before) << "the player's own outfit is not the friend's look";
+  player_.Step(30);
+  player_.Screenshot("dress_friend_sent");
+
+  // The friend dressed today is no longer offered.
+  ASSERT_TRUE(player_.Tap("LookBookCanvas/Page/BtnDressFriend"));
+  ASSERT_TRUE(player_.StepUntilShown(first_pick, 600));
+  player_.Step(10);
+  offered = Offered();
+  EXPECT_FALSE(offered.empty());
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), chosen), offered.end());
+  ASSERT_TRUE(player_.Tap(std::string(kSelector) + "CloseButton"));
+  ASSERT_TRUE(player_.StepUntil(
+      [&] { return !player_.IsShown("PopupsCanvas/SingleFriendSelector"); }, 60, "closed"));
 }
 
 }  // namespace
