@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/event.h"
 #include "engine/core/scene.h"
 #include "game/closet/closet_controller.h"
 #include "game/closet/closet_test_scenes.h"
@@ -44,13 +45,14 @@ void InstallTutorialActions() {
   actions.on_furniture_click = [] {
     if (auto* store = store::StoreGameObject::Instance()) store->OnFurnitureClick();
   };
-  // The coin bubble listens to the steps through the store's seam (the tutorial lives all run).
-  if (shell::Tutorial* tutorial = shell::Tutorial::Instance()) {
-    (void)tutorial->Change.Subscribe(
-        [](int32_t step) { store::StoreOpeners::TutorialChange().Raise(step); });
-    (void)tutorial->Render.Subscribe(
-        [](int32_t step) { store::StoreOpeners::TutorialRender().Raise(step); });
-  }
+  // The coin bubble listens to the steps through the store's seam. Through the link's events:
+  // the tutorial's component wakes only after the boot scene's builder, which runs this.
+  // One pair for the run: a boot scene built again replaces them.
+  static engine::ScopedSubscription change, render;
+  change = shell::TutorialLink::Change().SubscribeScoped(
+      [](int32_t step) { store::StoreOpeners::TutorialChange().Raise(step); });
+  render = shell::TutorialLink::Render().SubscribeScoped(
+      [](int32_t step) { store::StoreOpeners::TutorialRender().Raise(step); });
   store::StoreOpeners& openers = store::StoreOpeners::Get();
   openers.DoClickOnStep = [](int32_t step) { shell::TutorialLink::DoClickOnStep(step); };
   openers.HideAllSteps = [] { shell::TutorialLink::HideAllSteps(); };

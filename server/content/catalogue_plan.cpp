@@ -39,6 +39,7 @@ constexpr int32_t kAllCategories[] = {
 
 // Generated item ids start above every built-in id.
 constexpr int32_t kFirstItemId = 60001;
+constexpr int32_t kTutorialShelf = 34;
 constexpr int32_t kFirstAssetId = 200001;
 
 enum class Kind { kFurniture, kDecor, kClothing, kAvatarPart, kPet, kPetSkin, kGameplay };
@@ -212,6 +213,10 @@ class Planner {
       if (rule.category == 601) count += 2;  // the hair salon lists several hairstyles
       for (int i = 0; i < count; ++i) AddItem(rule, next_item_id_++, i);
     }
+    // Last, so every other item keeps its ids.
+    for (const CategoryRule& rule : CategoryRules()) {
+      if (rule.category == 101) AddTutorialShelf(rule);
+    }
     AddCollections();
     AddMalls();
     PlannedCatalogue planned;
@@ -340,6 +345,16 @@ class Planner {
     (*catalogue_.categories->Find(rule.category))->push_back(id);
   }
 
+  // The shelf the first-run tutorial's furniture list offers, and only it: cheap and open at
+  // the first level.
+  void AddTutorialShelf(const CategoryRule& rule) {
+    AddItem(rule, kTutorialShelf);
+    Item& shelf = **catalogue_.items->Find(kTutorialShelf);
+    shelf.RequiredLevel = 1;
+    shelf.CostInCredits = shelf.OriginalCostInCredits = 0;
+    shelf.CostInCoins = shelf.OriginalCostInCoins = 100;
+  }
+
   void AddAvatarPartAssets(const CategoryRule& rule, Item& item, Stream& stream,
                            model::ItemAssetList& assets) {
     switch (rule.category) {
@@ -414,8 +429,11 @@ class Planner {
       collection->Id = i + 1;
       collection->Name = std::string(kThemes[i]);
       collection->Type = static_cast<model::Collection::CollectionType>(1 + i % 3);
-      collection->RequiredLevel = stream.Range(1, 10);
+      const int32_t level = stream.Range(1, 10);
+      // The first one is open to everyone and comes first by level: the first-run tutorial
+      // orders from it.
       collection->ForceUnlock = i == 0;
+      collection->RequiredLevel = i == 0 ? 1 : level;
       if (collection->Type == model::Collection::CollectionType::Regular) {
         collection->CostInCoins = stream.Range(4, 30) * 100;
       } else {

@@ -12,6 +12,7 @@
 #include "server/lib/seed_home.h"
 #include "server/lib/seed_shows.h"
 #include "server/lib/seed_social.h"
+#include "server/lib/seed_tutorial.h"
 
 namespace server {
 
@@ -93,7 +94,7 @@ void World::FurnishStartingFloor(StoreFloorState& floor) {
   if (!store.Identifiers->empty()) return;
   auto first_of = [&](int32_t category, size_t skip = 0) -> const ItemInfo* {
     for (const auto& [id, item] : state_.items) {
-      if (item.category != category) continue;
+      if (item.category != category || IsTutorialShelf(item.id)) continue;
       if (skip-- == 0) return &item;
     }
     return nullptr;
@@ -202,7 +203,7 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   for (const auto& [id, item] : state_.items) {
     if (item.kind == ItemInfo::Kind::kClothing && clothing.size() < 2) clothing.push_back(item.id);
     if (item.kind == ItemInfo::Kind::kGoods && goods.size() < 3) goods.push_back(item.id);
-    if (item.kind == ItemInfo::Kind::kFurniture && furniture.size() < 1)
+    if (item.kind == ItemInfo::Kind::kFurniture && furniture.size() < 1 && !IsTutorialShelf(id))
       furniture.push_back(item.id);
   }
   for (int32_t id : clothing) {
@@ -225,7 +226,9 @@ model::User& World::CreatePlayer(int64_t user_id, std::string name, int64_t now_
   SeedPlayerCollections(*user);
   state_.users[user_id] = user;
   state_.players[user_id].last_sale_time = now_unix;
-  FurnishStartingFloor(AddStore(user_id, 1));
+  StoreFloorState& first_floor = AddStore(user_id, 1);
+  FurnishStartingFloor(first_floor);
+  SeedTutorial(*this, *user, *first_floor.store);
   SeedHomePanels(*user);
   if (with_neighbours) SeedSocial(*this, *user, seeded_neighbours_, now_unix);
   return *user;

@@ -62,6 +62,8 @@ class ClientScreenTest : public ::testing::Test {
         sdk_scope_(&sdk_),
         player_(engine_, &graphics_,
                 {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
+    // The stand-in answers on threads of its own, slower on a loaded machine.
+    player_.SetServerBusy([this] { return client_ && client_->transport().in_flight() > 0; });
   }
 
   void SetUp() override {

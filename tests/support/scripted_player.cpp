@@ -1,5 +1,6 @@
 #include "tests/support/scripted_player.h"
 
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -143,12 +144,21 @@ void ScriptedPlayer::Step(int frames) {
 
 ::testing::AssertionResult ScriptedPlayer::StepUntil(const std::function<bool()>& done, int limit,
                                                      std::string_view what) {
-  for (int frame = 0; frame < limit; ++frame) {
+  const auto server_deadline = std::chrono::steady_clock::now() + longest_server_wait_;
+  int counted = 0;
+  int spent = 0;
+  while (counted < limit) {
     if (done()) return ::testing::AssertionSuccess();
+    const bool on_server =
+        server_busy_ && server_busy_() && std::chrono::steady_clock::now() < server_deadline;
     Step();
+    ++spent;
+    if (!on_server) ++counted;
   }
   if (done()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waited " << limit << " frames for " << what;
+  auto failure = ::testing::AssertionFailure() << "waited " << limit << " frames for " << what;
+  if (spent > counted) failure << " (and " << spent - counted << " more on the server)";
+  return failure;
 }
 
 ::testing::AssertionResult ScriptedPlayer::StepUntilShown(std::string_view path, int limit) {

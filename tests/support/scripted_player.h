@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/math.h"
 
@@ -55,7 +57,8 @@ class ScriptedPlayer {
   bool CentreOf(std::string_view path, engine::Vector2* at) const;
 
   void Step(int frames = 1);
-  // Frames until `done` holds, at most `limit`; the failure names `what` and the frames spent.
+  // Frames until `done` holds, at most `limit` (not counting those spent waiting on the server);
+  // the failure names `what` and the frames spent.
   ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int limit,
                                        std::string_view what);
   ::testing::AssertionResult StepUntilShown(std::string_view path, int limit);
@@ -64,6 +67,15 @@ class ScriptedPlayer {
   std::filesystem::path Screenshot(std::string_view name);
 
   int frames() const { return frames_; }
+
+  // While `busy` holds (a request of the client's is still with the server), a wait's frames are
+  // not counted against its limit: a loaded machine slows the server thread, not the screen. At
+  // most `longest` of wall time in one wait goes uncounted.
+  void SetServerBusy(std::function<bool()> busy,
+                     std::chrono::milliseconds longest = std::chrono::seconds(30)) {
+    server_busy_ = std::move(busy);
+    longest_server_wait_ = longest;
+  }
 
  private:
   ::testing::AssertionResult Reachable(std::string_view path, engine::Vector2 offset,
@@ -74,6 +86,8 @@ class ScriptedPlayer {
   Options options_;
   std::unique_ptr<engine::ScriptedPointer> pointer_;
   int frames_ = 0;
+  std::function<bool()> server_busy_;
+  std::chrono::milliseconds longest_server_wait_{0};
 };
 
 }  // namespace tests

@@ -151,6 +151,8 @@ void Controller::OnEnable() {
   }
   if (filterButton)
     filter_token_ = filterButton->on_click().AddListener([this] { OnFilterClick(); });
+  if (auto* scenes = SceneChanges())
+    at_the_end_ = scenes->AtTheEnd.Subscribe([this] { AtTheEnd(); });
 }
 
 void Controller::OnDisable() {

@@ -22,7 +22,7 @@
 #include "game/shell/store_seams.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
-#include "game/social/home_panel/home_panel.h"
+#include "game/social/common/social_common.h"
 #include "game/store/home_store.h"
 #include "game/store/store_openers.h"
 
@@ -165,21 +165,21 @@ void DayCell::DrawAsCollected() {
 }
 
 void DayCell::OnClick() {
-  PlayPanelClick();
+  PlayClick();
   if (!FiveDayReward) return;
   model::FiveDayGiftsData* data = FiveDays();
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!data || !manager) return;
   int32_t day = FiveDayReward->Day;
   if (Contains(*data->Claimed, day)) {
-    Message(kAlreadyCollected, model::SystemMessageType::Alert);
+    ShowMessage(kAlreadyCollected, model::SystemMessageType::Alert);
     return;
   }
   if (data->Streak < day) {
-    Message(NotYetAvailableText(FiveDayReward->DaysLeft), model::SystemMessageType::Alert);
+    ShowMessage(NotYetAvailableText(FiveDayReward->DaysLeft), model::SystemMessageType::Alert);
     return;
   }
-  StartOverlay();
+  ShowOverlay();
   engine::Ref<DayCell> self(this);
   auto success = [self, day](std::shared_ptr<model::Stats> counters) {
     if (counters) ApplyCounters(*counters);
@@ -187,12 +187,12 @@ void DayCell::OnClick() {
       five->Claimed->push_back(day);
     }
     if (self) self->DrawAsCollected();
-    StopOverlay();
-    Message(kCollected, model::SystemMessageType::Success);
+    HideOverlay();
+    ShowMessage(kCollected, model::SystemMessageType::Success);
   };
   engine::HttpForm form;
   form.AddField("day", std::to_string(day));
-  StartRoutine(manager->Net()->RequestClaimFiveDayReward(form, success, [] { StopOverlay(); }));
+  StartRoutine(manager->Net()->RequestClaimFiveDayReward(form, success, [] { HideOverlay(); }));
 }
 
 // ---- BannerCell -------------------------------------------------------------------------------
@@ -241,7 +241,7 @@ engine::Routine BannerCell::FadeIn() {
 }
 
 void BannerCell::OnClick() {
-  PlayPanelClick();
+  PlayClick();
   if (_dailyStory) Act(*_dailyStory);
 }
 
@@ -277,7 +277,7 @@ void BannerCell::Act(const model::JsonDailyStory& story) {
     if (story.Id == model::JsonDailyStory::NavSelectIdPayCredit) {
       shell::ShopSeams::OpenStoreTab(model::GameResourceType::Credit);
     } else if (story.Id == model::JsonDailyStory::NavSelectIdPaySubscription) {
-      Message("VIP Club on mobile is coming soon", model::SystemMessageType::Info);
+      ShowMessage("VIP Club on mobile is coming soon", model::SystemMessageType::Info);
     } else {
       engine::LogError("Unknown tab destination in navSelect!");
     }
@@ -302,7 +302,7 @@ void CalendarController::OnEnable() {
   add(claimFiveDayGiftsButton.get(), [this] { ClaimAll(); });
 }
 
-void CalendarController::OnDisable() { listeners_.RemoveAll(); }
+void CalendarController::OnDisable() { listeners_.Clear(); }
 
 void CalendarController::Open() {
   shell::ui::OpenWindow(window);
@@ -344,7 +344,7 @@ std::vector<DayCell*> CalendarController::day_cells() const {
 }
 
 void CalendarController::ClaimAll() {
-  PlayPanelClick();
+  PlayClick();
   _daysToClaim.clear();
   model::FiveDayGiftsData* data = FiveDays();
   shell::GameManager* manager = shell::GameManager::Instance();
@@ -360,11 +360,11 @@ void CalendarController::ClaimAll() {
     }
   }
   if (_daysToClaim.empty()) {
-    Message(kAlreadyCollected, model::SystemMessageType::Alert);
+    ShowMessage(kAlreadyCollected, model::SystemMessageType::Alert);
     return;
   }
   for (DayCell* cell : to_draw) cell->DrawAsCollected();
-  StartOverlay();
+  ShowOverlay();
   std::string days;
   for (int32_t day : _daysToClaim) days += (days.empty() ? "" : ",") + std::to_string(day);
   std::vector<int32_t> claiming = _daysToClaim;
@@ -386,11 +386,11 @@ void CalendarController::ClaimAll() {
     if (model::FiveDayGiftsData* five = FiveDays()) {
       for (int32_t day : claiming) five->Claimed->push_back(day);
     }
-    StopOverlay();
-    Message(message, model::SystemMessageType::Success);
+    HideOverlay();
+    ShowMessage(message, model::SystemMessageType::Success);
   };
   StartRoutine(manager->Net()->RequestClaimFiveDayReward(engine::HttpForm{{"days", days}}, success,
-                                                         [] { StopOverlay(); }));
+                                                         [] { HideOverlay(); }));
 }
 
 // ---- the window -------------------------------------------------------------------------------
@@ -481,7 +481,7 @@ engine::GameObject* BuildBanner(engine::Transform* parent) {
 }  // namespace
 
 CalendarController* BuildCalendar(engine::Transform* canvas) {
-  shell::ui::WindowParts parts = BuildHomePanel(canvas, "Calendar", "Calendar", {1120, 660});
+  shell::ui::WindowParts parts = BuildPanelWindow(canvas, "Calendar", "Calendar", {1120, 660});
   auto* calendar = parts.root->AddComponent<CalendarController>();
   g_calendar = calendar;
   calendar->window = parts;

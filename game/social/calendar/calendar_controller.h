@@ -15,7 +15,7 @@
 #include "engine/ui/recycling_list.h"
 #include "game/model/json_game.h"
 #include "game/shell/ui/window.h"
-#include "game/social/home_panel/home_panel.h"
+#include "game/social/common/social_common.h"
 
 namespace engine {
 class Animator;
@@ -120,7 +120,7 @@ class CalendarController : public engine::Component {
   std::vector<DayCell*> day_cells() const;
 
  private:
-  PanelListeners listeners_;
+  ButtonListeners listeners_;
 };
 
 // Builds the calendar into the home screen's canvas, hidden.

@@ -19,29 +19,39 @@
 #include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
-#include "game/shell/windows/dialogs.h"
 #include "game/store/home_store.h"
+#include "game/store/store_openers.h"
 #include "platform/social/social_network_sdk.h"
 
 namespace game::social {
 
-shell::ui::WindowParts BuildPanelWindow(std::string_view canvas_name, std::string_view name,
+shell::ui::WindowParts BuildPanelWindow(engine::Transform* parent, std::string_view name,
                                         std::string title, engine::Vector2 size) {
-  engine::Canvas* canvas = shell::ui::ScreenCanvas(canvas_name, kPanelsSortOrder);
-  shell::ui::WindowParts parts =
-      shell::ui::BuildWindow(&canvas->transform(), name, std::move(title), size);
+  shell::ui::WindowParts parts = shell::ui::BuildWindow(parent, name, std::move(title), size);
   parts.close_button->on_click().RemoveAllListeners();
   parts.blocker_button->on_click().RemoveAllListeners();
   engine::MessageHandlers& handlers = engine::MessageHandlers::On(*parts.frame);
   handlers.Register("OnOpenClipFinished", [](int) {});
   handlers.Register("OnCloseClipStarted", [](int) {});
   handlers.Register("OnCloseClipFinished", [](int) {
+    // The home screen raised its own blocker when the panel's button was tapped.
     if (store::HomeStore* home = store::HomeStore::Instance(); home && home->blockRaycast) {
       home->blockRaycast->SetActive(false);
     }
   });
   return parts;
 }
+
+engine::Transform* PanelCanvas(std::string_view canvas_name) {
+  return &shell::ui::ScreenCanvas(canvas_name, kPanelsSortOrder)->transform();
+}
+
+engine::Transform* HomeCanvas() {
+  store::HomeStore* home = store::HomeStore::Instance();
+  return home ? &home->transform() : nullptr;
+}
+
+void LogNoHomeScreen(std::string_view name) { engine::Log(std::string(name) + ": no home screen"); }
 
 std::optional<int64_t> ParseAddressId(std::string_view text, std::string_view what) {
   std::optional<int64_t> id = engine::ParseDecimal<int64_t>(text);
@@ -102,7 +112,7 @@ void HideOverlay() {
 }
 
 void ShowMessage(std::string_view text, model::SystemMessageType type) {
-  shell::ShowSystemMessage(text, type);
+  store::StoreOpeners::Get().ShowSystemMessage(text, type);
 }
 
 void PlayClick() {
@@ -146,6 +156,15 @@ engine::Color PanelTabColor(bool active) {
 
 void ButtonListeners::Add(engine::Button* button, std::function<void()> action) {
   if (button) listeners_.emplace_back(button, button->on_click().AddListener(std::move(action)));
+}
+
+void ButtonListeners::AddClose(engine::Button* close, engine::Button* blocker,
+                               std::function<void()> close_panel) {
+  Add(close, [close_panel] {
+    PlayClick();
+    close_panel();
+  });
+  Add(blocker, close_panel);
 }
 
 void ButtonListeners::Clear() {

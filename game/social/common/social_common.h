@@ -1,6 +1,7 @@
-// What the home panels and the friend selectors share: their window skeleton, the checks on ids
-// that go into addresses, friend pictures, list arithmetic and the app request through the
-// social network (the SDK on a phone, the host page on the web build).
+// What the home panels and the friend selectors share: their window skeleton and the listeners
+// they wire, the click, the one-line message and the loading overlay, the checks on ids that go
+// into addresses, friend pictures, list arithmetic and the app request through the social
+// network (the SDK on a phone, the host page on the web build).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -32,11 +34,29 @@ namespace game::social {
 // Above the home scene and the closet, under the pop-ups a panel opens (the friend selectors).
 inline constexpr int kPanelsSortOrder = 500;
 
-// A home panel on the window skeleton in a canvas of its own, inactive until opened. Its close
-// button and blocker are left unwired (the panel wires them when it becomes active); the end
-// of the closing clip also takes down the blocker the home scene put up for it.
-shell::ui::WindowParts BuildPanelWindow(std::string_view canvas_name, std::string_view name,
+// A panel on the window skeleton under `parent`, inactive until opened. Its close button and
+// blocker are left unwired (the panel wires them when it becomes active); the end of the
+// closing clip also takes down the blocker the home scene put up for it.
+shell::ui::WindowParts BuildPanelWindow(engine::Transform* parent, std::string_view name,
                                         std::string title, engine::Vector2 size);
+// A screen canvas of its own at kPanelsSortOrder, for a panel that outlives the home scene.
+engine::Transform* PanelCanvas(std::string_view canvas_name);
+
+// The canvas of the loaded "Home" screen, or none.
+engine::Transform* HomeCanvas();
+void LogNoHomeScreen(std::string_view name);
+
+// Opens the panel of the loaded "Home" screen, building it there on first use.
+template <class Panel>
+void OpenHomePanel(Panel* (*build)(engine::Transform* canvas), std::string_view name) {
+  Panel* panel = Panel::Instance();
+  if (!panel) {
+    engine::Transform* canvas = HomeCanvas();
+    if (!canvas) return LogNoHomeScreen(name);
+    panel = build(canvas);
+  }
+  panel->Open();
+}
 
 // A user id, mall id or gift id that goes into an address, read as a decimal number; none,
 // with a log line naming `what`, when the text is anything else.
@@ -60,11 +80,13 @@ void OpenPanelWindow(const shell::ui::WindowParts& window);
 // unscaled time. A routine for the picture's owner to start.
 engine::Routine FadeInPicture(engine::Ref<engine::Image> image);
 
-// The loading overlay of the run, none in a world without one.
+// The loading overlay of the run (with an empty text), none in a world without one.
 shell::SceneControls* Overlay();
 void ShowOverlay();
 void HideOverlay();
+// The one-line message, through the registered shower.
 void ShowMessage(std::string_view text, model::SystemMessageType type);
+// The click of a panel's buttons.
 void PlayClick();
 
 // The tab look: every tab inactive with its shade, then `active` (when given) highlighted.
@@ -97,6 +119,8 @@ void TakePanelWindow(Panel& panel, const shell::ui::WindowParts& parts) {
 class ButtonListeners {
  public:
   void Add(engine::Button* button, std::function<void()> action);
+  // The close button clicks and closes; the blocker closes without a sound.
+  void AddClose(engine::Button* close, engine::Button* blocker, std::function<void()> close_panel);
   void Clear();
 
  private:

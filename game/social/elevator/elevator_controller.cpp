@@ -11,7 +11,7 @@
 #include "game/shell/format/number_formatting.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/sound/sound_manager.h"
-#include "game/social/home_panel/home_panel.h"
+#include "game/social/common/social_common.h"
 #include "game/store/store_game_object.h"
 
 namespace game::social {
@@ -90,7 +90,7 @@ void ElevatorController::OnDisable() {
 }
 
 void ElevatorController::OnExpandButtonClick() {
-  PlayPanelClick();
+  PlayClick();
   if (IsActive || IsAnimating) return;
   IsActive = true;
   IsAnimating = true;
@@ -98,7 +98,7 @@ void ElevatorController::OnExpandButtonClick() {
 }
 
 void ElevatorController::OnCloseButtonClick() {
-  PlayPanelClick();
+  PlayClick();
   if (!IsActive || IsAnimating) return;
   IsActive = false;
   IsAnimating = true;
@@ -126,7 +126,7 @@ void ElevatorController::OnClosingFinished() {
 }
 
 void ElevatorController::OnFloorButtonClick(int32_t floor) {
-  PlayPanelClick();
+  PlayClick();
   net::Auth::SetStoreFloor(floor);
 }
 

@@ -14,8 +14,8 @@
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 #include "game/shell/windows/dialogs.h"
+#include "game/social/common/social_common.h"
 #include "game/social/elevator/elevator_controller.h"
-#include "game/social/home_panel/home_panel.h"
 #include "game/store/store_openers.h"
 
 namespace game::social {
@@ -134,7 +134,7 @@ void FloorPicker::OnFloorPurchaseConfirm() {
     store::StoreOpeners::Get().OpenNotEnough(model::GameResourceType::Coins);
     return;
   }
-  StartOverlay();
+  ShowOverlay();
   engine::Ref<FloorPicker> self(this);
   auto success = [self, manager](std::shared_ptr<model::Stats> counters, int32_t floors) {
     // An answer without a floor count leaves the owned floors as they were.
@@ -143,7 +143,7 @@ void FloorPicker::OnFloorPurchaseConfirm() {
       self->RemoveAllTabs();
       self->CreateButtons();
     }
-    StopOverlay();
+    HideOverlay();
     if (counters) {
       manager->User()->Stats->SetCredits(counters->Credit);
       manager->User()->Stats->SetCoins(counters->Coins);
@@ -151,11 +151,11 @@ void FloorPicker::OnFloorPurchaseConfirm() {
       // The server took the price but did not say what is left: read the counters again.
       manager->RefreshUserStats({}, false);
     }
-    Message("Success!", model::SystemMessageType::Success);
+    ShowMessage("Success!", model::SystemMessageType::Success);
   };
   auto error = [] {
-    StopOverlay();
-    Message("Unable to buy now. Please try again later.", model::SystemMessageType::Error);
+    HideOverlay();
+    ShowMessage("Unable to buy now. Please try again later.", model::SystemMessageType::Error);
   };
   StartRoutine(manager->Net()->RequestFloorUnlock(success, error));
 }
@@ -183,12 +183,12 @@ void FloorButton::Render(int32_t floorNumber, std::optional<std::string> buttonT
 }
 
 void FloorButton::OnActionButtonClick(int32_t floorNumber) {
-  PlayPanelClick();
+  PlayClick();
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!manager) return;
   if (net::Auth::StoreFloor() == floorNumber) {
-    Message("You are on this Floor at the moment. Scroll to get to another one.",
-            model::SystemMessageType::Alert);
+    ShowMessage("You are on this Floor at the moment. Scroll to get to another one.",
+                model::SystemMessageType::Alert);
     return;
   }
   bool neighbour = InNeighborStore();

@@ -351,11 +351,7 @@ void GiftsController::OnEnable() {
   });
   buttons_.Add(TabSendButton.get(), [this] { OnTabClick(GiftsModalWindowTab::Send); });
   buttons_.Add(TabAcceptButton.get(), [this] { OnTabClick(GiftsModalWindowTab::Accept); });
-  buttons_.Add(CloseButton.get(), [this] {
-    PlayClick();
-    Close();
-  });
-  buttons_.Add(BlockRaycastButton.get(), [this] { Close(); });
+  buttons_.AddClose(CloseButton.get(), BlockRaycastButton.get(), [this] { Close(); });
   buttons_.Add(AcceptAll.get(), [this] { OnAcceptAll(); });
   buttons_.Add(IgnoreAll.get(), [this] { OnIgnoreAll(); });
   if (TabBodyMessageText) TabBodyMessageText->game_object().SetActive(false);
@@ -733,7 +729,7 @@ engine::RecyclingList* Strip(engine::Transform* content, const char* name, engin
 
 GiftsController* AddGiftsPanel() {
   shell::ui::WindowParts parts =
-      BuildPanelWindow("GiftsCanvas", "GiftsPanel", "Gifts", {1060, 640});
+      BuildPanelWindow(PanelCanvas("GiftsCanvas"), "GiftsPanel", "Gifts", {1060, 640});
   auto* gifts = parts.root->AddComponent<GiftsController>();
   g_gifts = gifts;
   TakePanelWindow(*gifts, parts);

@@ -126,16 +126,9 @@ void MallsController::OnDestroy() {
 }
 
 void MallsController::OnEnable() {
-  auto on = [this](engine::Button* button, std::function<void()> action) {
-    buttons_.Add(button, std::move(action));
-  };
-  on(TabVipButton.get(), [this] { OnTabClick(MallsModalWindowTab::Vip); });
-  on(TabRegularButton.get(), [this] { OnTabClick(MallsModalWindowTab::Regular); });
-  on(CloseButton.get(), [this] {
-    PlayClick();
-    Close();
-  });
-  on(BlockRaycastButton.get(), [this] { Close(); });
+  buttons_.Add(TabVipButton.get(), [this] { OnTabClick(MallsModalWindowTab::Vip); });
+  buttons_.Add(TabRegularButton.get(), [this] { OnTabClick(MallsModalWindowTab::Regular); });
+  buttons_.AddClose(CloseButton.get(), BlockRaycastButton.get(), [this] { Close(); });
 }
 
 void MallsController::OnDisable() { buttons_.Clear(); }
@@ -244,7 +237,7 @@ engine::GameObject* BuildMallRow(engine::Transform* parent, int cells, engine::V
 
 MallsController* AddMallsPanel() {
   shell::ui::WindowParts parts =
-      BuildPanelWindow("MallsCanvas", "MallsPanel", "Malls", {1060, 660});
+      BuildPanelWindow(PanelCanvas("MallsCanvas"), "MallsPanel", "Malls", {1060, 660});
   auto* panel = parts.root->AddComponent<MallsController>();
   g_malls = panel;
   TakePanelWindow(*panel, parts);

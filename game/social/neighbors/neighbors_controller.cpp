@@ -236,11 +236,7 @@ void NeighborsController::OnEnable() {
   buttons_.Add(TabVisitButton.get(), [this] { OnTabClick(NeighborsModalWindowTab::Visit); });
   buttons_.Add(TabInviteButton.get(), [this] { OnTabClick(NeighborsModalWindowTab::Invite); });
   buttons_.Add(TabAcceptButton.get(), [this] { OnTabClick(NeighborsModalWindowTab::Accept); });
-  buttons_.Add(CloseButton.get(), [this] {
-    PlayClick();
-    Close();
-  });
-  buttons_.Add(BlockRaycastButton.get(), [this] { Close(); });
+  buttons_.AddClose(CloseButton.get(), BlockRaycastButton.get(), [this] { Close(); });
   if (MessageText) MessageText->game_object().SetActive(false);
 }
 
@@ -380,7 +376,7 @@ engine::GameObject* BuildRow(engine::Transform* parent) {
 
 NeighborsController* AddNeighborsPanel() {
   shell::ui::WindowParts parts =
-      BuildPanelWindow("NeighborsCanvas", "NeighborsPanel", "Neighbors", {1060, 660});
+      BuildPanelWindow(PanelCanvas("NeighborsCanvas"), "NeighborsPanel", "Neighbors", {1060, 660});
   auto* panel = parts.root->AddComponent<NeighborsController>();
   g_neighbors = panel;
   TakePanelWindow(*panel, parts);

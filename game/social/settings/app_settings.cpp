@@ -17,7 +17,7 @@
 #include "game/shell/ui/theme.h"
 #include "game/shell/windows/dialogs.h"
 #include "game/shop/store_popup.h"
-#include "game/social/home_panel/home_panel.h"
+#include "game/social/common/social_common.h"
 #include "game/store/store_openers.h"
 #include "platform/browser/browser.h"
 
@@ -123,7 +123,7 @@ void AppSettings::OnEnable() {
   add(requestGameDataButton.get(), [this] { OnRequestDataClick("game"); });
   add(deleteAccountButton.get(), [this] { OnDeleteAccountClick(); });
   add(logOutButton.get(), [] {
-    PlayPanelClick();
+    PlayClick();
     if (auto* manager = shell::GameManager::Instance()) manager->LogOut();
   });
   add(iOSRestorePurchasesButton.get(), [] {
@@ -135,7 +135,7 @@ void AppSettings::OnEnable() {
   });
 }
 
-void AppSettings::OnDisable() { listeners_.RemoveAll(); }
+void AppSettings::OnDisable() { listeners_.Clear(); }
 
 void AppSettings::Open() { shell::ui::OpenWindow(window); }
 
@@ -163,7 +163,7 @@ bool AppSettings::IsOn(const engine::Button* button) const {
 }
 
 void AppSettings::OnSoundClick() {
-  PlayPanelClick();
+  PlayClick();
   if (IsOn(soundButton.get())) {
     TurnOff(soundButton.get(), "Off");
     shell::SoundManager::SetSoundOn(false);
@@ -174,7 +174,7 @@ void AppSettings::OnSoundClick() {
 }
 
 void AppSettings::OnMusicClick() {
-  PlayPanelClick();
+  PlayClick();
   if (IsOn(musicButton.get())) {
     TurnOff(musicButton.get(), "Off");
     shell::SoundManager::SetMusicOn(false);
@@ -185,10 +185,10 @@ void AppSettings::OnMusicClick() {
 }
 
 void AppSettings::OnPersonalizedAdsClick() {
-  PlayPanelClick();
+  PlayClick();
   shell::GameManager* manager = shell::GameManager::Instance();
   if (!manager) return;
-  StartOverlay();
+  ShowOverlay();
   model::PersonalizedAds value =
       manager->User()->Info->Personalized_Ads == model::PersonalizedAds::Yes
           ? model::PersonalizedAds::No
@@ -205,40 +205,40 @@ void AppSettings::OnPersonalizedAdsClick() {
         self->TurnOn(self->personalizedAdsButton.get(), "Yes");
       }
     }
-    StopOverlay();
+    HideOverlay();
   };
-  StartRoutine(net::Net::RequestPersonalizedAds(value, success, [] { StopOverlay(); }));
+  StartRoutine(net::Net::RequestPersonalizedAds(value, success, [] { HideOverlay(); }));
 }
 
 void AppSettings::OpenPage(const std::string& address) {
-  PlayPanelClick();
+  PlayClick();
   platform::Browser::Current().OpenUrl(address);
 }
 
 void AppSettings::OnRequestDataClick(std::string type) {
-  PlayPanelClick();
-  StartOverlay();
+  PlayClick();
+  ShowOverlay();
   auto success = [](const std::string& data_url) {
-    StopOverlay();
+    HideOverlay();
     std::optional<std::string> page =
         PageOnApiHost(net::UrlManager::Instance().apiHost(), data_url);
     if (!page) {
       engine::LogError("The prepared data is not on the API host: " + data_url);
-      Message("Something went wrong", model::SystemMessageType::Error);
+      ShowMessage("Something went wrong", model::SystemMessageType::Error);
       return;
     }
     platform::Browser::Current().OpenUrl(*page);
   };
   auto error = [] {
-    StopOverlay();
-    Message("Something went wrong", model::SystemMessageType::Error);
+    HideOverlay();
+    ShowMessage("Something went wrong", model::SystemMessageType::Error);
   };
   StartRoutine(
       net::Net::RequestCollectingUserData(engine::HttpForm{{"type", type}}, success, error));
 }
 
 void AppSettings::OnDeleteAccountClick() {
-  PlayPanelClick();
+  PlayClick();
   shell::ModalWindowManager* dialogs = shell::ModalWindowManager::Instance();
   if (!dialogs) return;
   engine::Ref<AppSettings> self(this);
@@ -248,9 +248,9 @@ void AppSettings::OnDeleteAccountClick() {
       "your game progress and purchases will be lost. Once complete, this can not be undone",
       "Yes i'm sure", [self] {
         if (!self) return;
-        StartOverlay();
+        ShowOverlay();
         auto success = [](const std::string& status_url) {
-          StopOverlay();
+          HideOverlay();
           std::optional<std::string> page =
               PageOnApiHost(net::UrlManager::Instance().apiHost(), status_url);
           if (!page) {
@@ -259,7 +259,7 @@ void AppSettings::OnDeleteAccountClick() {
           }
           platform::Browser::Current().OpenUrl(*page);
         };
-        self->StartRoutine(net::Net::RequestUserDeletion(success, [] { StopOverlay(); }));
+        self->StartRoutine(net::Net::RequestUserDeletion(success, [] { HideOverlay(); }));
       });
 }
 
@@ -284,7 +284,7 @@ engine::Button* SettingsButton(engine::Transform* at, std::string_view name, std
 }  // namespace
 
 AppSettings* BuildAppSettings(engine::Transform* canvas) {
-  shell::ui::WindowParts parts = BuildHomePanel(canvas, "AppSettings", "Settings", {1000, 640});
+  shell::ui::WindowParts parts = BuildPanelWindow(canvas, "AppSettings", "Settings", {1000, 640});
   auto* settings = parts.root->AddComponent<AppSettings>();
   g_settings = settings;
   settings->window = parts;

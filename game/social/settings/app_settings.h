@@ -14,7 +14,7 @@
 #include "engine/core/ref.h"
 #include "game/model/enums.h"
 #include "game/shell/ui/window.h"
-#include "game/social/home_panel/home_panel.h"
+#include "game/social/common/social_common.h"
 
 namespace engine {
 class Button;
@@ -76,7 +76,7 @@ class AppSettings : public engine::Component {
   void OnPersonalizedAdsClick();
   void OpenPage(const std::string& address);
   void OnDeleteAccountClick();
-  PanelListeners listeners_;
+  ButtonListeners listeners_;
 };
 
 // Builds the panel into the home screen's canvas, hidden.

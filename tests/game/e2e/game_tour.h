@@ -143,6 +143,9 @@ class GameTourTest : public tests::ClientScreenTest {
 
   // ---- Legs ----
   // Legs defined in this folder's tour_*_leg.cpp files (one declaration per line).
+  void TutorialToTheEnd();
+  void EveryHomePanel();
+  void Settings();
   void EverySideGame();
 
   // First launch: the guest is registered and lands on "Home" with the tutorial's first step.
@@ -153,8 +156,7 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(ReachShown("tutorial_step1", "TutorialCanvas/Step1", 300));
   }
 
-  // The tutorial as far as its screens exist: the closet dressing and save, up to
-  // the coins.
+  // The tutorial's closet steps: the dressing and the save, up to the coins.
   void TutorialToTheCoins() {
     ASSERT_TRUE(TapStep("Step1"));
     ASSERT_TRUE(ReachShown("tutorial_closet", "ClosetCanvas/ActionButton", 300));
@@ -169,7 +171,6 @@ class GameTourTest : public tests::ClientScreenTest {
     ASSERT_TRUE(TapStep("Step13"));
     ASSERT_TRUE(ReachShown("tutorial_step15_coins", "TutorialCanvas/Step15", 200));
     EXPECT_EQ(net::Auth::TutorialStep(), 14);
-    // (Collecting the coins at step 15 is not played yet: see the report of this tour.)
   }
 
   // "Log out" on Home, then the guest again from the log-in screen.

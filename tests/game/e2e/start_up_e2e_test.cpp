@@ -8,8 +8,8 @@
 #include "game/net/auth.h"
 #include "game/net/net.h"
 #include "game/net/progress/progress_checker.h"
-#include "game/shell/game_manager.h"
 #include "game/net/store_floor_link.h"
+#include "game/shell/game_manager.h"
 #include "server/lib/server.h"
 #include "tests/game/e2e/e2e_world.h"
 

@@ -25,10 +25,17 @@ TEST_F(CollectionOrderLayoutScreenTest, TheTitleAndCloseButtonSitBelowTheCounter
   ASSERT_TRUE(ReachHome());
   player_.Step(8);
   ASSERT_TRUE(player_.Tap("HomeCanvas/SubMenu/CollectionsButton"));
-  const std::string row = "CollectionCanvas/List/Content/Collection 0";
-  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Collection") && player_.IsShown(row); }, 600,
-                                "the collections"));
+  const std::string first = "CollectionCanvas/List/Content/Collection 0";
+  ASSERT_TRUE(player_.StepUntil([&] { return OnScene("Collection") && player_.IsShown(first); },
+                                600, "the collections"));
   player_.Step(10);
+  // The first locked one (the first of all is open to everyone).
+  std::string row;
+  for (int i = 0; i < 4 && row.empty(); ++i) {
+    const std::string each = "CollectionCanvas/List/Content/Collection " + std::to_string(i);
+    if (player_.IsShown(each + "/LockBlock")) row = each;
+  }
+  ASSERT_FALSE(row.empty()) << "a locked collection";
   // Unlocked with the player's free unlock, it opens its order panel.
   ASSERT_TRUE(player_.Tap(row + "/Background"));
   const char* unlock = "ModalWindowCanvas/Dialog/Frame/Content/ActionButton";

@@ -99,10 +99,10 @@ TEST_F(GiftsScreenTest, SendFreeGiftAcceptReturnIgnoreAndAcceptAll) {
   ASSERT_TRUE(
       player_.StepUntil([&] { return Manager()->User()->UsersReceivedFreeGiftsToday->size() == 2; },
                         300, "the free gift's answer"));
-  ASSERT_EQ(sdk_->app_requests().size(), 1u);
-  EXPECT_EQ(sdk_->app_requests()[0].to, (std::vector<std::string>{first, second}));
-  EXPECT_EQ(sdk_->app_requests()[0].max_recipients, std::optional<int32_t>(0));
-  EXPECT_EQ(sdk_->app_requests()[0].data,
+  ASSERT_EQ(sdk_.app_requests().size(), 1u);
+  EXPECT_EQ(sdk_.app_requests()[0].to, (std::vector<std::string>{first, second}));
+  EXPECT_EQ(sdk_.app_requests()[0].max_recipients, std::optional<int32_t>(0));
+  EXPECT_EQ(sdk_.app_requests()[0].data,
             "{\"qlrefcat\":\"gifts_page\",\"giftId\":" + std::to_string(free_gift) +
                 ",\"referrer\":\"" + std::to_string(testing::kPlayerId) + "\"}");
   for (const std::string& id : {first, second}) {
@@ -194,11 +194,11 @@ TEST_F(GiftsScreenTest, SendFreeGiftAcceptReturnIgnoreAndAcceptAll) {
   EXPECT_TRUE(Manager()->User()->ReceivedGifts->empty());
   EXPECT_FALSE(player_.IsShown("HomeCanvas/Buttons/GiftsButton/GiftsUnreadCounter"));
   player_.Step(20);
-  sdk_->config().app_request_script.push_back(std::nullopt);  // the player cancels the dialog
+  sdk_.config().app_request_script.push_back(std::nullopt);  // the player cancels the dialog
   ASSERT_TRUE(player_.Tap(At(kPanel, "ReturnList/Content/Card 0/ActionButton")));
   player_.Step(2);
-  ASSERT_EQ(sdk_->app_requests().size(), 2u);
-  const platform::SocialAppRequest& back = sdk_->app_requests()[1];
+  ASSERT_EQ(sdk_.app_requests().size(), 2u);
+  const platform::SocialAppRequest& back = sdk_.app_requests()[1];
   EXPECT_TRUE(back.to.empty());
   EXPECT_EQ(back.filters, std::optional<std::vector<std::string>>({"app_users"}));
   EXPECT_EQ(back.max_recipients, std::optional<int32_t>(50));

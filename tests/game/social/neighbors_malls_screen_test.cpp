@@ -125,11 +125,11 @@ TEST_F(NeighborsMallsScreenTest, VisitAcceptDeclineAndInvite) {
   ASSERT_EQ(panel->shown().size(), 4u);
   player_.Screenshot("neighbors_invite");
   std::string invited = panel->shown()[0]->id;
-  sdk_->config().app_request_script.push_back(platform::SocialAppRequestResult{.cancelled = true});
+  sdk_.config().app_request_script.push_back(platform::SocialAppRequestResult{.cancelled = true});
   ASSERT_TRUE(player_.Tap(At(kNeighbors, "List/Content/Cell 0 to 2/Friend 0")));
   player_.Step(2);
-  ASSERT_EQ(sdk_->app_requests().size(), 1u);
-  const platform::SocialAppRequest& invite = sdk_->app_requests()[0];
+  ASSERT_EQ(sdk_.app_requests().size(), 1u);
+  const platform::SocialAppRequest& invite = sdk_.app_requests()[0];
   EXPECT_EQ(invite.to, std::vector<std::string>{invited});
   EXPECT_FALSE(invite.filters.has_value());
   EXPECT_FALSE(invite.max_recipients.has_value()) << "no maximum, not 0";

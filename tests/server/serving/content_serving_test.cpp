@@ -284,6 +284,54 @@ TEST_F(ContentServingTest, EveryBundleAndPreviewAddressTheClientBuildsIsServed) 
   EXPECT_GT(previews, 0u);
 }
 
+// A new player with the first-run tutorial ahead finds what its steps need: coins over the
+// counter to collect, a good the floor does not offer yet, room for it on every shelf, and the
+// tutorial's shelf in the catalogue but on no floor or in no stockroom. A player past the
+// tutorial has no coins waiting.
+TEST_F(ContentServingTest, ANewPlayerWithTheTutorialAheadFindsWhatItsStepsNeed) {
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "tutorial skipped" : "tutorial ahead");
+    ServerOptions options;
+    options.content_dir = ContentDir();
+    options.fast_password_hashing = true;
+    options.new_players_skip_tutorial = skip;
+    Server server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(0, &error)) << error;
+    const int64_t id = server.CreateGuest().user_id;
+    server.WithWorld([&](World& world) {
+      const model::User& user = *world.FindUser(id);
+      const model::Store& floor = *world.FindStore(id, 1)->store;
+      EXPECT_EQ(user.Stats->CoinBalance, skip ? 0 : 10000);
+      size_t shelves = 0, with_room = 0;
+      for (const auto& [shelf, slots] : *floor.Goods) {
+        const int32_t* item = floor.Identifiers->get(shelf);
+        ASSERT_TRUE(item && slots);
+        ++shelves;
+        with_room += int32_t(slots->size()) < world.FindItem(*item)->max_goods ? 1 : 0;
+      }
+      EXPECT_GT(shelves, 0u);
+      if (!skip) {
+        EXPECT_EQ(with_room, shelves);
+      }
+      size_t new_goods = 0;
+      for (const auto& [good, count] : *user.Stockroom->Inventory) {
+        new_goods += floor.Merchandise->contains(std::to_string(good)) ? 0 : 1;
+      }
+      if (!skip) {
+        EXPECT_GE(new_goods, 1u);
+      }
+      const ItemInfo* tutorial_shelf = world.FindItem(34);
+      ASSERT_NE(tutorial_shelf, nullptr);
+      EXPECT_EQ(tutorial_shelf->kind, ItemInfo::Kind::kFurniture);
+      EXPECT_GT(tutorial_shelf->max_goods, 0);
+      EXPECT_FALSE(user.Stockroom->Storage->contains(34));
+      for (const auto& [piece, item] : *floor.Identifiers) EXPECT_NE(item, 34) << piece;
+    });
+    server.Stop();
+  }
+}
+
 TEST_F(ContentServingTest, PathsOutsideThePlainLayoutAreRefused) {
   auto catalogue = ServedCatalogue();
   ASSERT_TRUE(catalogue);

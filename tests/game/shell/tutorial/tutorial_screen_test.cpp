@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/closet/closet_controller.h"
@@ -75,6 +76,62 @@ TEST_F(TutorialScreenTest, ANewPlayerDressesSavesAndReachesTheCoins) {
   ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step14", 30));
   ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step15", 140)) << "after three seconds";
   EXPECT_EQ(net::Auth::TutorialStep(), 14);
+}
+
+// The step's button at 15 collects the store's coins through the bubble on the register, which
+// hears of the step through the tutorial's events; the collection moves the tutorial to 16.
+TEST_F(TutorialScreenTest, CollectingTheCoinsAtStep15MovesTheTutorialOn) {
+  net::Auth::SetTutorialStep(13);  // Home resumes 12 to 14 with Step13
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  const int64_t id = net::Auth::UserId();
+  const int64_t coins = server_.WithWorld([id](server::World& world) {
+    model::Stats& stats = *world.FindUser(id)->Stats;
+    stats.CoinBalance = 300;  // earned while the player was away
+    return stats.Coins;
+  });
+  ASSERT_TRUE(TapStep("Step13"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step15", 200));
+  player_.Screenshot("tutorial_15_collect");
+  ASSERT_TRUE(TapStep("Step15"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step16", 3000)) << "after the collection";
+  player_.Screenshot("tutorial_16_collections");
+  EXPECT_EQ(net::Auth::TutorialStep(), 16);
+  EXPECT_FALSE(player_.IsShown("TutorialCanvas/Step15"));
+  EXPECT_EQ(GameManager::Instance()->User()->Stats->Coins, coins + 300);
+  EXPECT_EQ(server_.WithWorld([id](server::World& world) {
+    const model::Stats& stats = *world.FindUser(id)->Stats;
+    return std::pair{stats.Coins, stats.CoinBalance};
+  }),
+            std::pair(coins + 300, int64_t{0}));
+}
+
+// Home resumes 15 to 19 with Step16; the collection scene, once its scene change has ended,
+// shows Step17, and the steps order the first collection's goods with instant delivery.
+TEST_F(TutorialScreenTest, FromSixteenACollectionIsOrderedThroughTheSteps) {
+  net::Auth::SetTutorialStep(16);
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  const int64_t id = net::Auth::UserId();
+  server_.WithWorld([id](server::World& world) {
+    world.FindUser(id)->Stats->Coins += 10000;  // the coins collected at 15
+    return 0;
+  });
+  ASSERT_TRUE(TapStep("Step16"));
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step17", 3000)) << "the collection scene";
+  EXPECT_EQ(engine_.scenes().active_scene()->name(), "Collection");
+  ASSERT_TRUE(TapStep("Step17"));
+  ASSERT_TRUE(player_.StepUntilShown("CollectionCanvas/Order", 60)) << "the order panel";
+  player_.Screenshot("tutorial_18_order");
+  for (const char* step : {"Step18", "Step19", "Step20"}) ASSERT_TRUE(TapStep(step)) << step;
+  ASSERT_TRUE(player_.StepUntilShown("TutorialCanvas/Step21", 3000)) << "the order placed";
+  player_.Screenshot("tutorial_21_ordered");
+  EXPECT_EQ(net::Auth::TutorialStep(), 20);
+  // Delivered at once: the stockroom holds more than the new player's starting stock.
+  EXPECT_TRUE(server_.WithWorld([id](server::World& world) {
+    for (const auto& [item, count] : *world.FindUser(id)->Stockroom->Inventory) {
+      if (count > 5) return true;
+    }
+    return false;
+  }));
 }
 
 TEST_F(TutorialScreenTest, TheStepIsKeptAcrossALogOutAndHomeResumesFromIt) {
