@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,11 +16,15 @@ namespace {
 
 constexpr int kPageSize = 512;
 constexpr int kPadding = 1;
+// Larger is no font (a directory opens as a stream whose end is at the largest offset).
+constexpr std::streamoff kMaxFontBytes = std::streamoff{64} << 20;
 
 std::mutex default_font_mutex;
 std::string default_font_path = kDefaultFontPath;
 std::shared_ptr<Font> default_font;
-std::string default_font_loaded_path;
+// Set once the current path has been tried, whether or not it loaded: a missing font
+// is reported once, not re-read on every layout.
+bool default_font_tried = false;
 
 struct Decoded {
   char32_t codepoint;
@@ -222,13 +225,15 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, std::string na
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size > kMaxFontBytes) size = -1;
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !in.seekg(0) ||
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     LogError("Font: cannot read " + path);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
   return FromBytes(std::move(bytes), path);
 }
 
@@ -239,14 +244,17 @@ std::string Font::DefaultPath() {
 
 void Font::SetDefaultPath(std::string path) {
   std::lock_guard lock(default_font_mutex);
+  if (path == default_font_path && default_font) return;
   default_font_path = std::move(path);
+  default_font = nullptr;
+  default_font_tried = false;
 }
 
 std::shared_ptr<Font> Font::Default() {
   std::lock_guard lock(default_font_mutex);
-  if (!default_font || default_font_loaded_path != default_font_path) {
+  if (!default_font_tried) {
     default_font = Load(default_font_path);
-    default_font_loaded_path = default_font_path;
+    default_font_tried = true;
   }
   return default_font;
 }

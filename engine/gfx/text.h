@@ -33,7 +33,8 @@ class Font {
   // nullptr (and a logged error) when the file can't be read or isn't a font.
   static std::shared_ptr<Font> Load(const std::string& path);
   static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, std::string name);
-  // The font at DefaultPath(), loaded once; nullptr when missing.
+  // The font at DefaultPath(), loaded once; nullptr when missing (reported once, not
+  // retried until the path is set again).
   static std::shared_ptr<Font> Default();
   static std::string DefaultPath();
   // Overrides the default font file (a setting); the next Default() loads it.

@@ -16,13 +16,17 @@ class StoreGameObjectLink {
   virtual bool EditMode() const = 0;
   // Takes the sold goods off the shown floor; an id the store does not offer is skipped.
   virtual void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) = 0;
-  // True in a neighbour's store.
-  virtual bool IsNeighborStore() const { return false; }
+  // True in a neighbour's store. (Not named as the store floor's own IsNeighborStore field,
+  // which would hide it rather than override it.)
+  virtual bool ShowsNeighborStore() const { return false; }
   // The units the shown store offers of an item: -1 in a mall store, 0 when none is left.
   virtual int32_t GetAmountForItem(int32_t item_id) const {
     (void)item_id;
     return -1;
   }
+  // Draws the visible cells of a visited store's sale list again (a purchase changed what the
+  // player owns or what is left); nothing where no sale list is shown.
+  virtual void RefreshSaleList() {}
 
   // The store floor of the loaded store scene; none when no store scene is loaded.
   static StoreGameObjectLink* Instance();

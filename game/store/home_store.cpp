@@ -511,9 +511,9 @@ void BuildHomeStoreScene() {
                                                        {"MysteryBoxButton", "Mystery"}};
   float game_y = -240;
   for (const auto& [name, caption] : games) {
-    engine::Button* button =
-        shell::ui::CaptionedButton(&menu_node->transform(), name, caption,
-                                   shell::ui::SecondaryButton(), Anchor::kTopLeft, {0, game_y}, {160, 52});
+    engine::Button* button = shell::ui::CaptionedButton(&menu_node->transform(), name, caption,
+                                                        shell::ui::SecondaryButton(),
+                                                        Anchor::kTopLeft, {0, game_y}, {160, 52});
     bool collections = std::string_view(name) == "CollectionsButton";
     button->on_click().AddListener([collections] {
       if (collections) {
@@ -542,6 +542,11 @@ void BuildHomeStoreScene() {
   engine::Transform* counters = top->Find("ResourceCounters");
   BuildEditModeUi(top, store, &bar->game_object(), counters ? &counters->game_object() : nullptr);
   if (StoreOpeners::Get().AddElevator) StoreOpeners::Get().AddElevator(top);
+  // Floors are changed outside edit mode; there the widget would stand over the tabs' row and
+  // the selection buttons at the right edge.
+  if (engine::Transform* elevator = top->Find("Elevator")) {
+    store->DefaultUIParts.push_back(&elevator->game_object());
+  }
 }
 
 void RegisterStoreScenes(engine::SceneManager& scenes) {

@@ -17,8 +17,8 @@
 #include "game/store/hair_order_modal.h"
 #include "game/store/home_store.h"
 #include "game/store/mall_store.h"
-#include "game/store/store_openers.h"
 #include "game/store/store_game_object.h"
+#include "game/store/store_openers.h"
 
 namespace game::store {
 
@@ -144,8 +144,14 @@ void BuildNeighborStoreScene() {
   root->NeighborsButton = shell::ui::CaptionedButton(
       parts.top, "NeighborsButton", "Neighbors", shell::ui::PrimaryButton(), Anchor::kBottomLeft,
       {Theme::kPadding, Theme::kPadding}, {180, 60});
-  // The neighbour's floors, as on "Home".
+  // The neighbour's floors, as on "Home", but left of the sale list, which takes the right edge.
   if (StoreOpeners::Get().AddElevator) StoreOpeners::Get().AddElevator(parts.top);
+  if (engine::Transform* elevator = parts.top->Find("Elevator")) {
+    if (engine::RectTransform* rect = engine::RectTransform::Of(elevator->game_object())) {
+      engine::Vector2 at = rect->anchored_position();
+      rect->SetAnchoredPosition({at.x - StoreExpandButtonUI::DefaultItemsWidth(), at.y});
+    }
+  }
   engine::Image* block = shell::ui::FullPanel(parts.top, "BlockRaycast", {0, 0, 0, 0.35f});
   root->BlockRaycast = &block->game_object();
 }

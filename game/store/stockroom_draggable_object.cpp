@@ -119,6 +119,55 @@ void StockroomDraggableObject::ResetForScene() {
   StoreCell::ResetDropState();
 }
 
+namespace {
+
+StockroomDraggableObject* Dragged() {
+  engine::GameObject* object = StockroomDraggableObject::DraggableObject.get();
+  return object ? object->GetComponent<StockroomDraggableObject>() : nullptr;
+}
+
+}  // namespace
+
+void StockroomDraggableObject::BeginDragFromFloor(IStockroomEntity* piece,
+                                                  const std::shared_ptr<model::Item>& item,
+                                                  bool selected, engine::PointerEventData& data,
+                                                  StoreCell* place) {
+  if (!selected || !item) {
+    if (QLHomeCameraDrag* camera = QLHomeCameraDrag::Instance()) camera->OnBeginDrag(data);
+    return;
+  }
+  if (place) place->Occupy(false);
+  SetDraggingSr(true);
+  RemoveDraggedObject();
+  StockroomDraggableObject* dragged = Spawn();
+  dragged->dragSource = model::StockroomDragSource::Store;
+  SourceStockroomEntity = piece;
+  dragged->Init(item);
+  dragged->OnBeginDrag(data);
+}
+
+void StockroomDraggableObject::DragFromFloor(bool selected, engine::PointerEventData& data) {
+  if (!DraggingSr() || !selected) {
+    if (QLHomeCameraDrag* camera = QLHomeCameraDrag::Instance()) camera->OnDrag(data);
+    return;
+  }
+  if (StockroomDraggableObject* dragged = Dragged()) dragged->OnDrag(&data);
+}
+
+void StockroomDraggableObject::EndDragFromFloor(bool selected, engine::PointerEventData& data,
+                                                StoreCell* place) {
+  if (!DraggingSr() || !selected) {
+    if (QLHomeCameraDrag* camera = QLHomeCameraDrag::Instance()) camera->OnEndDrag(data);
+    return;
+  }
+  if (place) place->Occupy(true);
+  if (StockroomDraggableObject* dragged = Dragged()) {
+    dragged->OnEndDrag(data);
+  } else {
+    SetDraggingSr(false);
+  }
+}
+
 StockroomDraggableObject* StockroomDraggableObject::Spawn() {
   StoreCell::ResetDropState();
   engine::GameObject* object = engine::GameObject::Create("Draggable");

@@ -23,6 +23,7 @@ class AssetBundleKeeper;
 namespace game::store {
 
 class IStockroomEntity;
+class StoreCell;
 
 class StockroomDraggableObject : public engine::Component {
  public:
@@ -46,6 +47,17 @@ class StockroomDraggableObject : public engine::Component {
   static StockroomDraggableObject* Spawn();
   // Ends a drag of a placed piece that has no dragged object of its own.
   static void ResetForScene();
+
+  // The drags of a piece placed on the floor (a shelf, a good). Only the selected piece drags:
+  // it spawns the dragged object and steers it; any other drag pans the store's camera. The
+  // piece's own `place` (a shelf's cell) is freed while the drag lasts and taken again at its
+  // end, until the server has moved it.
+  static void BeginDragFromFloor(IStockroomEntity* piece, const std::shared_ptr<model::Item>& item,
+                                 bool selected, engine::PointerEventData& data,
+                                 StoreCell* place = nullptr);
+  static void DragFromFloor(bool selected, engine::PointerEventData& data);
+  static void EndDragFromFloor(bool selected, engine::PointerEventData& data,
+                               StoreCell* place = nullptr);
 
   model::Item::ItemType itemType = model::Item::ItemType::None;
   int32_t category = 0;

@@ -601,6 +601,11 @@ int32_t StoreGameObject::GetAmountForItem(int32_t item_id) const {
   return count ? *count : 0;
 }
 
+void StoreGameObject::RefreshSaleList() {
+  MallStoreUI* ui = MallStoreUI::Instance();
+  if (ui && ui->list && ui->game_object().active_in_hierarchy()) ui->list->RefreshVisible();
+}
+
 void StoreGameObject::OnShelfSelectStateChange(bool state) {
   StoreShelf* selected = StoreShelf::SelectedShelf.get();
   bool show = state && !(selected && selected->ContainsGoods());

@@ -91,6 +91,7 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   // ---- StoreGameObjectLink
   bool EditMode() const override { return _editMode; }
   void RemoveSoldItems(const model::Shared<model::List<int64_t>>& item_ids) override;
+  bool ShowsNeighborStore() const override { return IsNeighborStore; }
   void SetEditMode(bool value);
 
   // ---- display
@@ -113,6 +114,7 @@ class StoreGameObject : public engine::Component, public net::StoreGameObjectLin
   void PlaceAvatar(float x);
   engine::Vector3 AvatarPosition() const;
   int32_t GetAmountForItem(int32_t item_id) const override;
+  void RefreshSaleList() override;
   void OnShelfSelectStateChange(bool state);
   void OnStoreItemSelectStateChange(bool state);
   // The items a visited store offers, in the order its list shows them.

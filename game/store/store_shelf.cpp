@@ -77,11 +77,6 @@ QLHomeCameraDrag* Camera() { return QLHomeCameraDrag::Instance(); }
 
 }  // namespace
 
-static StockroomDraggableObject* DraggedOf() {
-  engine::GameObject* object = StockroomDraggableObject::DraggableObject.get();
-  return object ? object->GetComponent<StockroomDraggableObject>() : nullptr;
-}
-
 float PulseAlpha(float seconds) { return 1.0f - std::fabs((seconds - std::floor(seconds)) - 0.5f); }
 
 void FitHitBox(engine::BoxCollider& box, const engine::SpriteRenderer& picture) {
@@ -341,40 +336,16 @@ void StoreShelf::OnPointerClick(engine::PointerEventData&) {
 }
 
 void StoreShelf::OnBeginDrag(engine::PointerEventData& data) {
-  if (SelectedShelf.get() == this && shelfItem) {
-    if (cell) cell->Occupy(false);
-    StockroomDraggableObject::SetDraggingSr(true);
-    StockroomDraggableObject::RemoveDraggedObject();
-    StockroomDraggableObject* dragged = StockroomDraggableObject::Spawn();
-    dragged->dragSource = model::StockroomDragSource::Store;
-    StockroomDraggableObject::SourceStockroomEntity = this;
-    dragged->Init(shelfItem);
-    dragged->OnBeginDrag(data);
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnBeginDrag(data);
+  StockroomDraggableObject::BeginDragFromFloor(this, shelfItem, SelectedShelf.get() == this, data,
+                                               cell.get());
 }
 
 void StoreShelf::OnDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedShelf.get() == this) {
-    if (auto* dragged = DraggedOf()) dragged->OnDrag(&data);
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnDrag(data);
+  StockroomDraggableObject::DragFromFloor(SelectedShelf.get() == this, data);
 }
 
 void StoreShelf::OnEndDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedShelf.get() == this) {
-    // Taken again until the server moved it.
-    if (cell) cell->Occupy(true);
-    if (auto* dragged = DraggedOf()) {
-      dragged->OnEndDrag(data);
-    } else {
-      StockroomDraggableObject::SetDraggingSr(false);
-    }
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnEndDrag(data);
+  StockroomDraggableObject::EndDragFromFloor(SelectedShelf.get() == this, data, cell.get());
 }
 
 // ---- StoreItem ------------------------------------------------------------------------------
@@ -552,37 +523,15 @@ void StoreItem::OnPointerClick(engine::PointerEventData&) {
 }
 
 void StoreItem::OnBeginDrag(engine::PointerEventData& data) {
-  if (SelectedStoreItem.get() == this && item) {
-    StockroomDraggableObject::SetDraggingSr(true);
-    StockroomDraggableObject::RemoveDraggedObject();
-    StockroomDraggableObject* dragged = StockroomDraggableObject::Spawn();
-    dragged->dragSource = model::StockroomDragSource::Store;
-    StockroomDraggableObject::SourceStockroomEntity = this;
-    dragged->Init(item);
-    dragged->OnBeginDrag(data);
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnBeginDrag(data);
+  StockroomDraggableObject::BeginDragFromFloor(this, item, SelectedStoreItem.get() == this, data);
 }
 
 void StoreItem::OnDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedStoreItem.get() == this) {
-    if (auto* dragged = DraggedOf()) dragged->OnDrag(&data);
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnDrag(data);
+  StockroomDraggableObject::DragFromFloor(SelectedStoreItem.get() == this, data);
 }
 
 void StoreItem::OnEndDrag(engine::PointerEventData& data) {
-  if (StockroomDraggableObject::DraggingSr() && SelectedStoreItem.get() == this) {
-    if (auto* dragged = DraggedOf()) {
-      dragged->OnEndDrag(data);
-    } else {
-      StockroomDraggableObject::SetDraggingSr(false);
-    }
-    return;
-  }
-  if (QLHomeCameraDrag* camera = Camera()) camera->OnEndDrag(data);
+  StockroomDraggableObject::EndDragFromFloor(SelectedStoreItem.get() == this, data);
 }
 
 }  // namespace game::store

@@ -14,9 +14,9 @@ namespace server::handlers {
 
 namespace {
 
+constexpr int32_t kHairVersionCredits = 5;
 constexpr int32_t kCollectionCredits = 10;
 constexpr int32_t kMysteryBoxCredits = 4;
-constexpr int32_t kHairVersionCredits = 5;
 constexpr int32_t kMaxOrderQuantity = 100;
 constexpr size_t kMaxOrderItems = 20;
 // Stock of one good, in the stockroom and on its way; counts are 32-bit on the wire.
@@ -383,14 +383,31 @@ Response BuyHair(Server& s, Request& r) {
   auto item = ParseId(r.Form("itemId"));
   auto version = ParseInt(r.Form("version"));
   if (!item || !version || *version < 1 || *version > 64) return BadRequest("bad hair version");
+  // The version's own price, in the currency it names. Only items the catalogue gives no
+  // colour versions (the built-in table has none) cost the fixed price.
+  const ItemInfo* info = s.world().FindItem(*item);
+  HairPrice fixed{*version, kHairVersionCredits, true};
+  const HairPrice* price = info && info->hair.empty() ? &fixed : nullptr;
+  if (info) {
+    for (const HairPrice& each : info->hair) {
+      if (each.version == *version) price = &each;
+    }
+  }
+  if (!price) return BadRequest("no such hair version");
   auto& versions = (*user.Wardrobe->Makeup->ItemMakeup)[std::to_string(*item)];
   if (!versions) versions = std::make_shared<model::List<int32_t>>();
   if (std::find(versions->begin(), versions->end(), *version) != versions->end()) {
     return BadRequest("already owned");
   }
-  if (user.Stats->Credit < kHairVersionCredits)
-    return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
-  user.Stats->Credit -= kHairVersionCredits;
+  if (price->credits) {
+    if (user.Stats->Credit < price->cost)
+      return InBand(ErrorCode::NotEnoughCredits, "not enough credits");
+    user.Stats->Credit -= price->cost;
+  } else {
+    if (user.Stats->Coins < price->cost)
+      return InBand(ErrorCode::NotEnoughCoins, "not enough coins");
+    user.Stats->Coins -= price->cost;
+  }
   versions->push_back(*version);
   return Changed();
 }

@@ -45,13 +45,19 @@ int32_t SlotsOf(World& world, int32_t shelf_item) {
   return item && item->max_goods > 0 ? item->max_goods : kDefaultSlots;
 }
 
+// Every unit of a good on sale back to the stockroom.
+void ReturnMerchandise(model::User& user, model::Store& store, int32_t good) {
+  std::string key = std::to_string(good);
+  if (const int32_t* on_sale = store.Merchandise->get(key); on_sale && *on_sale > 0) {
+    (*user.Stockroom->Inventory)[good] += *on_sale;
+  }
+  store.Merchandise->erase(key);
+}
+
 // Takes a piece off the floor; its goods go back to the stockroom.
 void RemovePiece(model::User& user, model::Store& store, const std::string& identifier) {
   if (auto* slots = store.Goods->get(identifier); slots && *slots) {
-    for (const auto& [slot, good] : **slots) {
-      (*user.Stockroom->Inventory)[good] += 1;
-      AddMerchandise(store, good, -1);
-    }
+    for (const auto& [slot, good] : **slots) ReturnMerchandise(user, store, good);
   }
   store.Goods->erase(identifier);
   store.Positions->erase(identifier);
@@ -66,12 +72,6 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
   if (!buyer || !recipient) return NotFound();
   const ItemInfo* item = world.FindItem(item_id);
   if (!item) return BadRequest("unknown item");
-  if (item->kind == ItemInfo::Kind::kClothing) {
-    const auto& closet = *recipient->Wardrobe->Closet;
-    if (std::find(closet.begin(), closet.end(), item->id) != closet.end()) {
-      return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
-    }
-  }
   // Another player's store sells only what it holds, and is paid only for that.
   model::User* owner = seller_id != buyer->Info->user_id && !world.IsMall(seller_id)
                            ? world.FindUser(seller_id)
@@ -81,9 +81,20 @@ Response Buy(Server& s, Request& r, int64_t recipient_id, int64_t item_id,
     offered = seller_store ? seller_store->Merchandise->get(std::to_string(item->id)) : nullptr;
     if (!offered || *offered <= 0) return BadRequest("the store does not sell this item");
   }
+  // Goods are clothes too: bought from a store, look book or show, they are worn, so they go
+  // to the closet (stock for the own shelves comes through deliveries).
+  const bool worn = item->kind == ItemInfo::Kind::kClothing || item->kind == ItemInfo::Kind::kGoods;
+  auto& closet = *recipient->Wardrobe->Closet;
+  if (worn && std::find(closet.begin(), closet.end(), item->id) != closet.end()) {
+    return InBand(ErrorCode::DuplicateItem, "the closet already holds this item");
+  }
   Response failure;
   if (!PayForItem(*buyer, *item, failure)) return failure;
-  GiveItem(*recipient, *item);
+  if (worn) {
+    closet.push_back(item->id);
+  } else {
+    GiveItem(*recipient, *item);
+  }
   if (owner) {
     *offered -= 1;
     owner->Stats->CoinBalance += item->coins > 0 ? item->coins : item->credits * 10;
@@ -301,18 +312,20 @@ Response GoodOnFurniture(Server& s, Request& r) {
   std::string method = r.Form("method");
   if (method == "add") {
     if (slots->contains(slot)) return BadRequest("the slot is taken");
-    if (Count(*user.Stockroom->Inventory, *item_id) <= 0) return BadRequest("not in the stockroom");
-    Take(*user.Stockroom->Inventory, *item_id, 1);
+    const int32_t stock = Count(*user.Stockroom->Inventory, *item_id);
+    if (stock <= 0) return BadRequest("not in the stockroom");
+    // Every unit in stock goes on sale.
+    Take(*user.Stockroom->Inventory, *item_id, stock);
     (*slots)[slot] = *item_id;
-    AddMerchandise(store, *item_id, 1);
+    AddMerchandise(store, *item_id, stock);
     return Changed();
   }
   if (method == "delete") {
     const int32_t* good = slots->get(slot);
     if (!good || *good != *item_id) return BadRequest("no such good in that slot");
     slots->erase(slot);
-    (*user.Stockroom->Inventory)[*item_id] += 1;
-    AddMerchandise(store, *item_id, -1);
+    // Every unit on sale returns to stock.
+    ReturnMerchandise(user, store, *item_id);
     return Changed();
   }
   return BadRequest("unknown method");

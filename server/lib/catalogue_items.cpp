@@ -86,6 +86,15 @@ bool LoadCatalogueItems(const std::filesystem::path& file, CatalogueItems* out,
       info.category = item->Category;
       info.grid_w = std::max(1, item->GridSlotsWidth);
       info.grid_h = std::max(1, item->GridSlotsHeight);
+      if (item->HairVersionInfo) {
+        for (const auto& version : *item->HairVersionInfo) {
+          if (!version) continue;
+          // As the salon's window reads it: "Credit" in credits, "Dollar" in coins.
+          bool credits = version->Type == "Credit";
+          if (!credits && version->Type != "Dollar") continue;
+          info.hair.push_back({version->Version, std::max(0, version->Cost), credits});
+        }
+      }
       info.free_part = game::model::IsFreeCharacterPart(*item);
       out->items.push_back(info);
       if (item->Assets() && !item->Assets()->empty()) out->tool_items[id] = ToolRecordOf(*item);

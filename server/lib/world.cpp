@@ -82,8 +82,15 @@ StoreFloorState& World::AddStore(int64_t owner, int32_t floor) {
   StoreFloorState store;
   store.owner = owner;
   store.floor = floor;
-  store.store->Customization->Counter = 3101;
-  store.store->Customization->Register = 3102;
+  // The catalogue's first counter and till, so that a floor nobody furnished shows them too.
+  auto first_id = [&](int32_t category, int32_t otherwise) {
+    for (const auto& [id, item] : state_.items) {
+      if (item.category == category) return item.id;
+    }
+    return otherwise;
+  };
+  store.store->Customization->Counter = first_id(103, 3101);
+  store.store->Customization->Register = first_id(104, 3102);
   store.store->Customization->CounterX = 4;
   state_.stores.push_back(std::move(store));
   return state_.stores.back();

@@ -28,6 +28,19 @@ namespace server {
 namespace model = game::model;
 
 // What the server knows of one catalogue item: enough to price it and to tell where it goes.
+// One colour version of a hair item and its price: in credits, or else in coins.
+struct HairPrice {
+  int32_t version = 0;
+  int32_t cost = 0;
+  bool credits = false;
+
+  static constexpr auto JsonMembers() {
+    using engine::json::Member;
+    return std::tuple{Member("version", &HairPrice::version), Member("cost", &HairPrice::cost),
+                      Member("credits", &HairPrice::credits)};
+  }
+};
+
 struct ItemInfo {
   enum class Kind : int32_t { kClothing = 0, kGoods = 1, kFurniture = 2, kDecoration = 3 };
   int32_t id = 0;
@@ -38,7 +51,8 @@ struct ItemInfo {
   int32_t category = 0;  // the catalogue's category; 0 when unknown
   int32_t grid_w = 1;    // cells the furniture covers
   int32_t grid_h = 1;
-  bool free_part = false;  // a character part every player may wear without owning it
+  std::vector<HairPrice> hair;  // a hair item's colour versions; empty for other items
+  bool free_part = false;       // a character part every player may wear without owning it
 
   static constexpr auto JsonMembers() {
     using engine::json::Member;
@@ -50,6 +64,7 @@ struct ItemInfo {
                       Member("category", &ItemInfo::category),
                       Member("grid_w", &ItemInfo::grid_w),
                       Member("grid_h", &ItemInfo::grid_h),
+                      Member("hair", &ItemInfo::hair),
                       Member("free_part", &ItemInfo::free_part)};
   }
 };

@@ -75,6 +75,9 @@ TEST_F(AccountTest, ProgressSellsGoodsIntoTheCoinBalanceAndCollectionMovesThem) 
   auto user = ReadUser();
   int32_t shelf_item = user->Stockroom->Storage->begin()->first;
   int32_t good = user->Stockroom->Inventory->begin()->first;
+  // One unit of it: the whole stock goes on sale.
+  server_->WithWorld(
+      [&](World& world) { (*world.FindUser(guest_.user_id)->Stockroom->Inventory)[good] = 1; });
   auto placed = Post(
       Path("/api/v1/user/{id}/floor/1"),
       {{"itemId", std::to_string(shelf_item)}, {"gridX", "2"}, {"gridY", "2"}, {"action", "add"}});

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "engine/io/file_util.h"
 #include "engine/io/msgpack/gzip.h"
@@ -33,6 +35,19 @@ class ContentTest : public ServerTest {
     add(503, game::model::Item::ItemType::AvatarPart, 0, 9);
     add(601, game::model::Item::ItemType::PlayerGoods, 30, 0);
     add(701, game::model::Item::ItemType::StoreItem, 900, 0);
+    // A hair item with colour versions priced in coins ("Dollar") and credits.
+    add(801, game::model::Item::ItemType::AvatarPart, 0, 0);
+    (*catalogue.items)[801]->Category = 601;
+    auto versions = std::make_shared<game::model::HairVersionList>();
+    for (auto [number, type, cost] : {std::tuple{1, "Dollar", 0}, std::tuple{2, "Dollar", 120},
+                                      std::tuple{3, "Credit", 4}, std::tuple{4, "Other", 50}}) {
+      auto version = std::make_shared<game::model::HairVersion>();
+      version->Version = number;
+      version->Type = type;
+      version->Cost = cost;
+      versions->push_back(version);
+    }
+    (*catalogue.items)[801]->HairVersionInfo = versions;
     // A list picture and a piece drawn on the avatar, for the item-asset tool.
     auto assets = std::make_shared<game::model::ItemAssetList>();
     for (int32_t a : {1, 2}) {
@@ -130,6 +145,36 @@ TEST_F(ContentTest, PricesComeFromTheServedCatalogue) {
   EXPECT_EQ(ReadUser()->Stats->Credit, credits - 9);
 }
 
+// Each colour version costs its own price in its own currency; a version the catalogue does not
+// price is not sold.
+TEST_F(ContentTest, HairVersionsCostTheirOwnPrice) {
+  struct Case {
+    int version;
+    int status;
+    int64_t coins_paid;
+    int32_t credits_paid;
+  };
+  const Case cases[] = {{2, 200, 120, 0}, {3, 200, 0, 4}, {4, 400, 0, 0}, {9, 400, 0, 0}};
+  server_->WithWorld([&](World& world) {
+    world.FindUser(guest_.user_id)->Stats->Coins = 1000;
+    world.FindUser(guest_.user_id)->Stats->Credit = 10;
+  });
+  for (const Case& c : cases) {
+    const auto before = ReadUser();
+    auto answer = Post(Path("/api/v1/user/{id}/hair"),
+                       {{"itemId", "801"}, {"version", std::to_string(c.version)}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status) << c.version;
+    const auto after = ReadUser();
+    EXPECT_EQ(after->Stats->Coins, before->Stats->Coins - c.coins_paid) << c.version;
+    EXPECT_EQ(after->Stats->Credit, before->Stats->Credit - c.credits_paid) << c.version;
+    const auto* owned = after->Wardrobe->Makeup->ItemMakeup->get("801");
+    const bool has = owned && *owned &&
+                     std::find((*owned)->begin(), (*owned)->end(), c.version) != (*owned)->end();
+    EXPECT_EQ(has, c.status == 200) << c.version;
+  }
+}
+
 TEST_F(ContentTest, TheToolAndTheOutfitRulesReadTheServedCatalogue) {
   server_->WithWorld([&](World& world) {
     EXPECT_TRUE(world.FindItem(503)->free_part);
@@ -159,9 +204,9 @@ TEST_F(ContentTest, TheToolAndTheOutfitRulesReadTheServedCatalogue) {
   EXPECT_FLOAT_EQ(piece.x_pos, 3);
   EXPECT_FLOAT_EQ(piece.y_pos, -2.25f);
   // A saved offset is answered from then on, for that piece alone.
-  ASSERT_EQ(Post("/api/v2/item/501/assets/5012" + tool, {{"x_pos", "0.5"}, {"y_pos", "0.25"}})
-                ->status,
-            200);
+  ASSERT_EQ(
+      Post("/api/v2/item/501/assets/5012" + tool, {{"x_pos", "0.5"}, {"y_pos", "0.25"}})->status,
+      200);
   item = read();
   ASSERT_TRUE(item);
   EXPECT_FLOAT_EQ((*item->assets)[1]->x_pos, 0.5f);

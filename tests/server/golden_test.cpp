@@ -575,10 +575,12 @@ GoldenTest::Cases GoldenTest::BodiesTheClientDoesNotRead() {
 }
 
 GoldenTest::Cases GoldenTest::StoreChangesAndPurchases() {
-  // A shelf on the floor and a good in the stockroom to put on it.
+  // A shelf on the floor, a good in the stockroom to put on it, and another one to restock
+  // (putting a good on a shelf puts all of its stock on sale).
   struct Floor {
     std::string shelf;
     std::string good;
+    std::string restocked;
   };
   Floor floor = server_->WithWorld([&](World& world) {
     model::User& user = *world.FindUser(guest_.user_id);
@@ -589,7 +591,15 @@ GoldenTest::Cases GoldenTest::StoreChangesAndPurchases() {
     std::string identifier = std::to_string(store->next_identifier++);
     (*store->store->Identifiers)[identifier] = user.Stockroom->Storage->begin()->first;
     (*store->store->Positions)[identifier] = std::make_shared<model::Position>();
-    return Floor{identifier, std::to_string(user.Stockroom->Inventory->begin()->first)};
+    const int32_t good = user.Stockroom->Inventory->begin()->first;
+    int32_t restocked = 0;
+    for (const auto& [item_id, item] : world.state().items) {
+      if (item.kind == ItemInfo::Kind::kGoods && item.id != good && restocked == 0) {
+        restocked = item.id;
+      }
+    }
+    (*user.Stockroom->Inventory)[restocked] += 1;
+    return Floor{identifier, std::to_string(good), std::to_string(restocked)};
   });
   EXPECT_FALSE(floor.shelf.empty());
   const std::string product = "com.brindlecove.quillora.600credit";
@@ -620,7 +630,7 @@ GoldenTest::Cases GoldenTest::StoreChangesAndPurchases() {
        "{}"},
       {"StoreRestockGoodOnFurniture",
        "POST",
-       Path("/api/v1/user/{id}/floor/1/item/" + floor.good + "/restock"),
+       Path("/api/v1/user/{id}/floor/1/item/" + floor.restocked + "/restock"),
        {{"quantity", "1"}},
        Names::kExact,
        "{}"},

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -595,6 +596,60 @@ TEST_F(HostileEconomyTest, AnotherPlayersStoreSellsOnlyWhatItHolds) {
   ASSERT_EQ(buy(held)->status, 200);
   EXPECT_GT(owner_balance(), balance);
   EXPECT_EQ(buy(held)->status, 400);  // the last one is sold
+}
+
+// Clothes and goods (clothes put on shelves) bought in a mall are worn: they go to the closet,
+// once; furniture and decorations go to the stockroom.
+TEST_F(HostileEconomyTest, AMallPurchaseGoesWhereItsKindBelongs) {
+  using Kind = ItemInfo::Kind;
+  struct Case {
+    Kind kind;
+    bool closet;
+  };
+  const Case cases[] = {{Kind::kGoods, true},
+                        {Kind::kClothing, true},
+                        {Kind::kFurniture, false},
+                        {Kind::kDecoration, false}};
+  Change([](game::model::User& user, World&) {
+    user.Stats->Coins = 10000000;
+    user.Stats->Credit = 100000;
+  });
+  const int64_t mall = server_->WithWorld([](World& world) { return world.state().malls.front(); });
+  for (const Case& c : cases) {
+    const int64_t item = server_->WithWorld([&](World& world) -> int64_t {
+      const auto& closet = *world.FindUser(guest_.user_id)->Wardrobe->Closet;
+      for (const auto& [id, info] : world.state().items) {
+        if (info.kind == c.kind && (info.coins > 0 || info.credits > 0) &&
+            std::find(closet.begin(), closet.end(), id) == closet.end()) {
+          return id;
+        }
+      }
+      return 0;
+    });
+    ASSERT_NE(item, 0) << static_cast<int>(c.kind);
+    auto buy = [&] {
+      return Post(Path("/api/v1/user/{id}/store/" + std::to_string(mall) + "/item/" +
+                       std::to_string(item)));
+    };
+    const auto before = ReadUser();
+    ASSERT_EQ(buy()->status, 200) << static_cast<int>(c.kind);
+    const auto after = ReadUser();
+    const auto& closet = *after->Wardrobe->Closet;
+    EXPECT_EQ(std::count(closet.begin(), closet.end(), item), c.closet ? 1 : 0)
+        << static_cast<int>(c.kind);
+    EXPECT_EQ(after->Stockroom->Inventory->contains(static_cast<int32_t>(item)),
+              before->Stockroom->Inventory->contains(static_cast<int32_t>(item)))
+        << "nothing bought lands in the goods on hand";
+    EXPECT_TRUE(after->Stats->Coins < before->Stats->Coins ||
+                after->Stats->Credit < before->Stats->Credit)
+        << static_cast<int>(c.kind);
+    if (c.closet) {
+      auto again = buy();
+      EXPECT_EQ(again->status, 202) << "a second one is refused in band";
+      EXPECT_EQ(ReadUser()->Stats->Coins, after->Stats->Coins);
+      EXPECT_EQ(ReadUser()->Stats->Credit, after->Stats->Credit);
+    }
+  }
 }
 
 }  // namespace

@@ -178,5 +178,25 @@ TEST(SeedTest, TheSameSeedGivesTheSameWorld) {
   EXPECT_GE(a.state().shows.size(), 1u);
 }
 
+// Neighbours' floors are never furnished by a player; their counter and till must still be
+// catalogue items, or the visiting client has nothing to draw.
+TEST(SeedTest, EveryStoreHasTheCataloguesCounterAndTill) {
+  auto item = [](int32_t id, int32_t category) {
+    ItemInfo info;
+    info.id = id;
+    info.kind = ItemInfo::Kind::kDecoration;
+    info.category = category;
+    return info;
+  };
+  World world;
+  world.Seed(11, 1800000000, {item(70001, 101), item(70002, 103), item(70003, 104)});
+  ASSERT_FALSE(world.state().stores.empty());
+  for (const auto& store : world.state().stores) {
+    SCOPED_TRACE(store.owner);
+    EXPECT_EQ(store.store->Customization->Counter, 70002);
+    EXPECT_EQ(store.store->Customization->Register, 70003);
+  }
+}
+
 }  // namespace
 }  // namespace server::testing

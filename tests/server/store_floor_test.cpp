@@ -55,6 +55,14 @@ TEST_F(StoreFloorTest, FurnitureAndGoodsMoveBetweenStockroomAndFloor) {
                        {"action", "move"}})
                 ->status,
             200);
+  // All of the stock went on sale; two more arrive and restock it.
+  EXPECT_FALSE(ReadUser()->Stockroom->Inventory->contains(good));
+  EXPECT_EQ(
+      Post(Path("/api/v1/user/{id}/floor/1/item/" + good_text + "/restock"), {{"quantity", "1"}})
+          ->status,
+      400);  // nothing left in stock
+  server_->WithWorld(
+      [&](World& world) { (*world.FindUser(guest_.user_id)->Stockroom->Inventory)[good] += 2; });
   ASSERT_EQ(
       Post(Path("/api/v1/user/{id}/floor/1/item/" + good_text + "/restock"), {{"quantity", "2"}})
           ->status,
@@ -64,17 +72,18 @@ TEST_F(StoreFloorTest, FurnitureAndGoodsMoveBetweenStockroomAndFloor) {
   EXPECT_EQ(floor->Positions->get(shelf)->get()->GridX, 5);
   EXPECT_EQ(*(*floor->Goods->get(shelf))->get("2"), good);
   EXPECT_FALSE((*floor->Goods->get(shelf))->contains("1"));
-  EXPECT_EQ(*floor->Merchandise->get(good_text), 3);
-  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(good), stock - 3);
+  EXPECT_EQ(*floor->Merchandise->get(good_text), stock + 2);
+  EXPECT_FALSE(ReadUser()->Stockroom->Inventory->contains(good));
 
-  // Selling the shelf pays coins and sends its good back to the stockroom.
+  // Selling the shelf pays coins and sends every unit of its good back to the stockroom.
   int64_t coins = ReadUser()->Stats->Coins;
   auto sold = Furniture({{"itemId", shelf_item}, {"identifier", shelf}, {"action", "sell"}});
   ASSERT_TRUE(sold && sold->status == 200);
   EXPECT_GT(Json(sold->body)["ChangeItems"]["Coins"].GetInt64(), coins);
   floor = Floor();
   EXPECT_FALSE(floor->Identifiers->contains(shelf));
-  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(good), stock - 2);
+  EXPECT_FALSE(floor->Merchandise->contains(good_text));
+  EXPECT_EQ(*ReadUser()->Stockroom->Inventory->get(good), stock + 2);
 }
 
 TEST_F(StoreFloorTest, RemovingAPieceReturnsItToStorage) {

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/resources.h"
@@ -20,8 +22,12 @@
 #include "engine/input/screen.h"
 #include "game/client/client_scenes.h"
 #include "game/model/catalogue/catalogue_controller.h"
+#include "game/model/stats.h"
+#include "game/model/user.h"
+#include "game/net/auth.h"
 #include "game/net/settings.h"
 #include "game/net/url_manager.h"
+#include "game/shell/format/number_formatting.h"
 #include "game/shell/game_manager.h"
 #include "game/shell/pictures/asset_bundle_manager.h"
 #include "game/shell/scenes/login_controller.h"
@@ -60,8 +66,10 @@ class ClientScreenTest : public ::testing::Test {
         graphics_(engine_, game::shell::testing::ReferenceScreen()),
         sdk_(InitializedSdk()),
         sdk_scope_(&sdk_),
-        player_(engine_, &graphics_,
-                {1.0f / 32.0f, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }}) {
+        player_(engine_, &graphics_, {1.0f / 32.0f, [this] {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                        if (on_frame_) on_frame_();
+                                      }}) {
     // The stand-in answers on threads of its own, slower on a loaded machine.
     player_.SetServerBusy([this] { return client_ && client_->transport().in_flight() > 0; });
   }
@@ -87,6 +95,7 @@ class ClientScreenTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    on_frame_ = nullptr;
     // The picture bundles go now, while the engine's own tables are still there.
     if (auto* manager = game::shell::GameManager::Instance()) {
       manager->StartRoutine(game::shell::AssetBundleManager::UnloadAll());
@@ -107,6 +116,31 @@ class ClientScreenTest : public ::testing::Test {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == name;
   }
+  // The player's coins and credits on the server.
+  std::pair<int64_t, int32_t> ServerCounters() {
+    int64_t id = game::net::Auth::UserId();
+    return server_.WithWorld([id](server::World& world) {
+      const game::model::Stats& stats = *world.FindUser(id)->Stats;
+      return std::pair<int64_t, int32_t>(stats.Coins, stats.Credit);
+    });
+  }
+  // The client's counters, the server's and the head-up display under `canvas` agree.
+  ::testing::AssertionResult CountersMatch(const std::string& canvas) {
+    const game::model::Stats& held = *game::shell::GameManager::Instance()->User()->Stats;
+    auto [coins, credits] = ServerCounters();
+    if (held.Coins != coins || held.Credit != credits) {
+      return ::testing::AssertionFailure() << "client " << held.Coins << " coins, " << held.Credit
+                                           << " credits; server " << coins << ", " << credits;
+    }
+    std::string coins_text = game::shell::NumberFormatting::ToDecimal(coins, " ");
+    std::string credits_text = game::shell::NumberFormatting::ToDecimal(credits, " ");
+    return player_.StepUntil(
+        [&] {
+          return player_.TextAt(canvas + "/ResourceCounters/Coins/Value") == coins_text &&
+                 player_.TextAt(canvas + "/ResourceCounters/Credit/Value") == credits_text;
+        },
+        300, "the counters on the screen");
+  }
 
   // What Settings.RuntimePlatform reports; set before SetUp.
   std::string platform_ = "android";
@@ -123,6 +157,8 @@ class ClientScreenTest : public ::testing::Test {
   std::unique_ptr<engine::HttpClient> client_;
   platform::LocalSocialNetworkSdk sdk_;
   platform::ScopedSocialNetworkSdk sdk_scope_;
+  // Runs after every frame: a test watching something in progress (a drag) sets it.
+  std::function<void()> on_frame_;
   ScriptedPlayer player_;
 };
 

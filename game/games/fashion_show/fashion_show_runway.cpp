@@ -442,9 +442,6 @@ Model* InstantiateModel(engine::Transform* container, engine::Transform* overlay
   avatar::AvatarOptions options;
   options.name = "ModelAvatar";
   model->dressingController = avatar::InstantiateAvatar(&object->transform(), options);
-  if (model->dressingController)
-    model->animationController =
-        model->dressingController->game_object().GetComponent<engine::Animator>();
 
   engine::RectTransform* overlay =
       shell::ui::Node(overlays, "Model", Anchor::kBottomLeft, {0, kOverlayY}, {300, 420});
@@ -464,6 +461,9 @@ Model* InstantiateModel(engine::Transform* container, engine::Transform* overlay
   votes_badge->SetRaycastTarget(false);
   model->votes = shell::ui::Label(&votes_badge->transform(), "VotesText", "0",
                                   {Theme::kBodySize, Theme::InkOnDark()});
+  // The badge pulses on each vote; the avatar's own animator only poses.
+  model->animationController = votes_badge->game_object().AddComponent<engine::Animator>();
+  model->animationController->SetController("Animators/Changed");
   engine::RectTransform* buttons =
       shell::ui::Node(o, "ActionButtons", Anchor::kBottom, {0, -120}, {300, 56});
   model->actionButtons = &buttons->game_object();

@@ -61,6 +61,8 @@ std::vector<Resource*> BuildResourceCounters(engine::Transform* parent) {
     engine::Image* icon = ui::Icon(at, "Icon", sprite, Anchor::kLeft, {0, 0}, {56, 56});
     if (!sprite) icon->SetColor(look.colour);
     auto* animator = icon->game_object().AddComponent<engine::Animator>();
+    // The icon's pulse on every change of its counter.
+    animator->SetController("Animators/Changed");
     engine::Text* icon_text =
         ui::Label(&icon->transform(), "Level", "", {Theme::kSmallSize, Theme::InkOnDark()});
     engine::Text* bar_text = ui::Label(at, "Value", "", {Theme::kSmallSize, Theme::InkOnDark()},

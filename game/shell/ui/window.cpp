@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/sound/sound_manager.h"
 #include "game/shell/ui/layout.h"
 #include "game/shell/ui/theme.h"
 
@@ -61,6 +62,10 @@ WindowParts BuildWindow(engine::Transform* parent, std::string_view name, std::s
   engine::GameObject* blocker = &parts.blocker->game_object();
   engine::GameObject* window = parts.root;
   handlers.Register("OnOpenClipStarted", [blocker](int) { blocker->SetActive(true); });
+  handlers.Register("OnOpenClipFinished", [](int) {});
+  handlers.Register("OnCloseClipStarted", [](int) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayClickSound();
+  });
   handlers.Register("OnCloseClipFinished", [blocker, window](int) {
     blocker->SetActive(false);
     window->SetActive(false);

@@ -107,7 +107,7 @@ void LookBookIconButton::OnClick() {
   if (!manager) return;
   net::StoreGameObjectLink* store = net::StoreGameObjectLink::Instance();
   manager->lookBookLaunchUserId =
-      store && store->IsNeighborStore() ? net::Auth::StoreId() : net::Auth::UserId();
+      store && store->ShowsNeighborStore() ? net::Auth::StoreId() : net::Auth::UserId();
   ChangeScene(model::GameScene::LookBook);
 }
 

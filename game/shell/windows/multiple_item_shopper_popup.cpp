@@ -318,8 +318,10 @@ void MultipleItemShopperQuilloraPopup::BuyButtonPurchaseCompleted(GenericBuyItem
   if (!selected_ || item_id != selected_->Id) return;
   if (behaviour_ == MultipleItemShopperBehaviour::BuyFromStore) {
     net::StoreGameObjectLink* store = net::StoreGameObjectLink::Instance();
-    if (store && store->IsNeighborStore())
+    if (store && store->ShowsNeighborStore())
       store->RemoveSoldItems(std::make_shared<model::List<int64_t>>(std::vector<int64_t>{item_id}));
+    // The list behind the window shows "OWN" or the count left now.
+    if (store) store->RefreshSaleList();
   }
   // The purchase's answer replaced the closet: a bought item shows as owned now.
   RefreshView(selected_);

@@ -107,6 +107,8 @@ void MallRowCellView::OnClick() {
   net::Auth::SetStoreFloor(1);
   shell::MallStoreOverlay::Set(_mall->Overlay);
   Visit(store::StoreOpeners::Get().VisitMall, *id, "MallStore visit");
+  // The panel outlives the scene change; left open it would cover the mall's store.
+  if (MallsController* panel = MallsController::Instance()) panel->Close();
 }
 
 void MallsRowView::SetData(const Malls& data, int starting_index) {

@@ -139,6 +139,8 @@ void RowCellView::OnClick() {
     net::Auth::SetStoreId(*id);
     net::Auth::SetStoreFloor(1);
     Visit(store::StoreOpeners::Get().VisitNeighbor, *id, "NeighborStore visit");
+    // The panel outlives the scene change; left open it would cover the friend's store.
+    if (NeighborsController* panel = NeighborsController::Instance()) panel->Close();
   } else if (_friend->type == "Friend") {
     Invite();
   } else if (_friend->type == "Request") {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/gfx/rasteriser.h"
 
 namespace engine {
@@ -202,6 +203,35 @@ TEST(FontTest, MissingOrBadFontsGiveNull) {
   EXPECT_TRUE(LayoutText("text", settings, Rect(0, 0, 10, 10)).glyphs.empty());
   Font::SetDefaultPath(saved);
   EXPECT_NE(Font::Default(), nullptr);
+}
+
+// Every text layout asks for the default font; a missing file must not be re-read (and
+// re-reported) each time, yet setting the path again gives it another try.
+TEST(FontTest, MissingDefaultFontIsReadAndReportedOnce) {
+  const std::string saved = Font::DefaultPath();
+  for (const char* missing : {"/nonexistent/font.ttf", "/"}) {
+    SCOPED_TRACE(missing);
+    LogCapture log;
+    Font::SetDefaultPath(missing);
+    TextSettings settings;
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_EQ(Font::Default(), nullptr);
+      EXPECT_TRUE(LayoutText("text", settings, Rect(0, 0, 10, 10)).glyphs.empty());
+    }
+    EXPECT_EQ(log.Count(LogLevel::kError), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::kError, "Font: cannot read"));
+
+    Font::SetDefaultPath(missing);
+    EXPECT_EQ(Font::Default(), nullptr);
+    EXPECT_EQ(Font::Default(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::kError), 2u);
+  }
+  Font::SetDefaultPath(saved);
+  std::shared_ptr<Font> font = Font::Default();
+  ASSERT_NE(font, nullptr);
+  // Setting the same working path keeps the loaded font and its glyph cache.
+  Font::SetDefaultPath(saved);
+  EXPECT_EQ(Font::Default(), font);
 }
 
 }  // namespace

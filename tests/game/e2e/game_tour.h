@@ -29,7 +29,7 @@
 #include "platform/ads/mobile_ads.h"
 #include "platform/purchases/purchase_store.h"
 #include "server/lib/server.h"
-#include "tests/support/client_screen_test.h"
+#include "tests/support/store_visit_screen_test.h"
 
 namespace game::e2e {
 namespace tour {
@@ -60,10 +60,10 @@ inline std::vector<int32_t> Sorted(std::vector<int32_t> v) {
   return v;
 }
 
-class GameTourTest : public tests::ClientScreenTest {
+class GameTourTest : public tests::StoreVisitScreenTest {
  protected:
   GameTourTest()
-      : ClientScreenTest(TourOptions()),
+      : StoreVisitScreenTest(TourOptions()),
         store_(StoreConfig()),
         store_scope_(&store_),
         ads_(AdsConfig()),
@@ -87,6 +87,7 @@ class GameTourTest : public tests::ClientScreenTest {
     std::snprintf(number, sizeof number, "%02d_", ++shots_);
     player_.Screenshot(number + screen);
   }
+  void Picture(const std::string& screen) override { Shot(screen); }
   ::testing::AssertionResult Gone(const std::string& screen, const std::string& path) {
     return player_.StepUntil([this, path] { return !player_.IsShown(path); }, 300,
                              screen + " closed");
@@ -143,6 +144,7 @@ class GameTourTest : public tests::ClientScreenTest {
 
   // ---- Legs ----
   // Legs defined in this folder's tour_*_leg.cpp files (one declaration per line).
+  void VisitsWithAPurchase();
   void TutorialToTheEnd();
   void EveryHomePanel();
   void Settings();

@@ -12,6 +12,7 @@ TEST_F(GameTourTest, ANewPlayerPlaysTheWholeGame) {
   ASSERT_NO_FATAL_FAILURE(TutorialToTheEnd());
   ASSERT_NO_FATAL_FAILURE(EveryHomePanel());
   ASSERT_NO_FATAL_FAILURE(EditModeDragAndDrop());
+  ASSERT_NO_FATAL_FAILURE(VisitsWithAPurchase());
   ASSERT_NO_FATAL_FAILURE(ClosetWithASave());
   ASSERT_NO_FATAL_FAILURE(EverySideGame());
   ASSERT_NO_FATAL_FAILURE(ShopPurchase());

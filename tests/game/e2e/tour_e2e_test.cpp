@@ -98,7 +98,12 @@ TEST_F(TourEndToEndTest, StoreFloorAndEconomy) {
   ExpectFloorAgrees("placing and moving a shelf");
   ExpectBelongingsAgree("placing and moving a shelf");
 
-  // Stock it, move the good to another slot, take it off, put it back and restock.
+  // Stock it with the one unit in stock (all of a good's stock goes on sale), move the good to
+  // another slot, take it off, put it back; two more arrive and restock it.
+  server_.WithWorld([&](server::World& world) {
+    (*world.FindUser(me_.user_id)->Stockroom->Inventory)[good] = 1;
+    return 0;
+  });
   const std::string shelf_url =
       Address(UrlManager::StoreGoodOnFurniture,
               {{"floorId", "1"}, {"shelfIdentifier", std::to_string(shelf)}});
@@ -125,13 +130,17 @@ TEST_F(TourEndToEndTest, StoreFloorAndEconomy) {
   ASSERT_TRUE(Run(Ops().RequestAddGoodOnFurniture(
       shelf_url, Form({{"itemId", std::to_string(good)}, {"shelfIndex", "1"}}), nullptr, nullptr, 1,
       [&](auto, auto, int32_t) { ++shelf_calls; }, on_error)));
+  server_.WithWorld([&](server::World& world) {
+    (*world.FindUser(me_.user_id)->Stockroom->Inventory)[good] += 2;
+    return 0;
+  });
   ASSERT_TRUE(Run(Ops().RequestRestockGoodOnFurniture(
       1, good, 2, [&] { ++shelf_calls; }, on_error)));
   ASSERT_EQ(failed, 0);
   ASSERT_EQ(shelf_calls, 5);
   server_.WithWorld([&](server::World& world) {
     EXPECT_EQ(*WorldFloor(world).Merchandise->get(std::to_string(good)), 3);
-    EXPECT_EQ(WorldCount(*world.FindUser(me_.user_id)->Stockroom->Inventory, good), 2);
+    EXPECT_EQ(WorldCount(*world.FindUser(me_.user_id)->Stockroom->Inventory, good), 0);
     return 0;
   });
   ASSERT_NO_FATAL_FAILURE(ReloadFloor());

@@ -33,25 +33,6 @@ class SideGamesScreenTest : public tests::ClientScreenTest {
     int64_t id = net::Auth::UserId();
     return server_.WithWorld([&](server::World& world) { return f(*world.FindUser(id), world); });
   }
-  // The client's counters, the server's and the head-up display agree.
-  ::testing::AssertionResult CountersMatch(const std::string& canvas) {
-    const model::Stats& shown = *shell::GameManager::Instance()->User()->Stats;
-    auto [coins, credits] = OnServer([](model::User& user, server::World&) {
-      return std::pair<int64_t, int32_t>(user.Stats->Coins, user.Stats->Credit);
-    });
-    if (shown.Coins != coins || shown.Credit != credits) {
-      return ::testing::AssertionFailure() << "client " << shown.Coins << " coins, " << shown.Credit
-                                           << " credits; server " << coins << ", " << credits;
-    }
-    std::string coins_text = shell::NumberFormatting::ToDecimal(coins, " ");
-    std::string credits_text = shell::NumberFormatting::ToDecimal(credits, " ");
-    return player_.StepUntil(
-        [&] {
-          return player_.TextAt(canvas + "/ResourceCounters/Coins/Value") == coins_text &&
-                 player_.TextAt(canvas + "/ResourceCounters/Credit/Value") == credits_text;
-        },
-        300, "the counters on the screen");
-  }
 };
 
 constexpr const char* kDialogAction = "ModalWindowCanvas/Dialog/Frame/Content/ActionButton";

@@ -118,6 +118,12 @@ TEST_F(NeighborsMallsScreenTest, VisitAcceptDeclineAndInvite) {
   EXPECT_EQ(net::Auth::NeighborId(), accepted);
   EXPECT_EQ(net::Auth::StoreId(), accepted);
   EXPECT_EQ(net::Auth::StoreFloor(), 1);
+  // The visit closes the panel (it would cover the friend's store); opened again.
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown(At(kNeighbors, "TabInviteButton")); },
+                                120, "the panel closed by the visit"));
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/NeighborsButton"));
+  ASSERT_TRUE(player_.StepUntilShown(At(kNeighbors, "TabInviteButton"), 60));
+  player_.Step(20);
 
   // Invite: the friend leaves the list whatever the dialog answers.
   ASSERT_TRUE(player_.Tap(At(kNeighbors, "TabInviteButton")));
@@ -185,6 +191,12 @@ TEST_F(NeighborsMallsScreenTest, MallsPerTabAndOpeningOne) {
   int64_t regular_id = std::stoll(*panel->shown()[0]->Id);
   EXPECT_EQ(visited_malls_, std::vector<int64_t>{regular_id});
   EXPECT_FALSE(shell::MallStoreOverlay::Get());
+  // The visit closes the panel (it would cover the mall's store); opened again.
+  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown(At(kMalls, "TabVipButton")); }, 120,
+                                "the panel closed by the visit"));
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/MallsButton"));
+  ASSERT_TRUE(player_.StepUntilShown(At(kMalls, "TabVipButton"), 60));
+  player_.Step(20);
 
   ASSERT_TRUE(player_.Tap(At(kMalls, "TabVipButton")));
   player_.Step(40);

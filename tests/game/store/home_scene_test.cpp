@@ -3,6 +3,9 @@
 // and a screenshot of the scene.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/anim/animator_controller.h"
 #include "engine/gfx/graphics.h"
 #include "engine/input/screen.h"
 #include "game/shell/format/number_formatting.h"
@@ -25,6 +28,9 @@ class HomeSceneTest : public ::testing::Test {
  protected:
   HomeSceneTest() : graphics_(world_.engine_, Screen()), player_(world_.engine_, &graphics_) {
     engine::Screen::Set(1280, 720, 100);
+    // The scene's animators (the counters' icons, the gift box) play the shipped controllers.
+    engine::AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) /
+                                               "assets");
     StoreOpeners::Reset();
     world_.transport->SetFallback(engine::FakeHttpAnswer::Ok("{}"));
     world_.engine_.scenes().Register("Home", [](engine::Scene&) { BuildHomeStoreScene(); });

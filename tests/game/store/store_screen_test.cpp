@@ -4,31 +4,22 @@
 // salon. The server's store equals the drawing after each step.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/assets/resources.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
-#include "engine/gfx/graphics.h"
-#include "engine/http/curl_transport.h"
-#include "engine/http/http_client.h"
-#include "engine/input/screen.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/net/auth.h"
 #include "game/net/net.h"
-#include "game/net/settings.h"
-#include "game/net/url_manager.h"
 #include "game/shell/game_manager.h"
-#include "game/shell/pictures/asset_bundle_manager.h"
-#include "game/shell/scenes/login_controller.h"
-#include "game/shell/scenes/shell_scenes.h"
+#include "game/shell/platform/facebook_manager.h"
 #include "game/store/hair_order_modal.h"
 #include "game/store/home_camera_drag.h"
 #include "game/store/home_store.h"
@@ -39,27 +30,11 @@
 #include "game/store/store_list_rules.h"
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
-#include "platform/social/social_network_sdk.h"
 #include "server/lib/server.h"
-#include "tests/support/net_world.h"
-#include "tests/support/scripted_player.h"
-#include "tests/support/stand_in_client.h"
+#include "tests/support/store_visit_screen_test.h"
 
 namespace game::store {
 namespace {
-
-engine::GraphicsOptions ScreenOptions() {
-  engine::GraphicsOptions options;
-  options.screen_width = 1280;
-  options.screen_height = 720;
-  return options;
-}
-
-platform::LocalSocialNetworkConfig InitializedSdk() {
-  platform::LocalSocialNetworkConfig config;
-  config.initialized = true;
-  return config;
-}
 
 std::string PathOf(const engine::GameObject& object) {
   std::string path = object.name();
@@ -94,43 +69,13 @@ Floor FloorOf(const model::Store& store) {
   return floor;
 }
 
-class StoreScreenTest : public ::testing::Test {
+class StoreScreenTest : public tests::StoreVisitScreenTest {
  protected:
-  static server::ServerOptions Options() {
-    server::ServerOptions options;
-    options.seed = 5;
-    options.fast_password_hashing = true;
-    options.content_dir = std::filesystem::path(QUILLORA_BINARY_DIR) / "content";
-    return options;
-  }
-  StoreScreenTest()
-      : library_(std::vector<std::filesystem::path>{
-            std::filesystem::path(QUILLORA_SOURCE_DIR) / "assets",
-            std::filesystem::path(QUILLORA_BINARY_DIR) / "content" / "client"}),
-        server_(Options()),
-        graphics_(engine_, ScreenOptions()),
-        sdk_(InitializedSdk()),
-        sdk_scope_(&sdk_),
-        player_(engine_, &graphics_, {1.0f / 32.0f, [this] {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                        if (on_frame_) on_frame_();
-                                      }}) {}
+  explicit StoreScreenTest(server::ServerOptions options = StandInOptions())
+      : StoreVisitScreenTest(std::move(options)) {}
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(tests::StartStandInForClient(server_, config_));
-    client_ = std::make_unique<engine::HttpClient>(engine_,
-                                                   std::make_shared<engine::CurlHttpTransport>());
-    engine::Screen::Set(1280, 720, 100);
-    sdk_.SetAppId(net::Settings::Config().default_app_id);
-    shell::LoginController::ResetRunState();
-    net::UrlManager::ResetInstance();
-    StoreOpeners::Reset();
-    shell::ShellSceneOptions options;
-    options.catalogue_cache_folder =
-        model::CatalogueController::DefaultCacheFolder(stores_.folder.path());
-    RegisterStoreScenes(engine_.scenes());
-    shell::RegisterShellScenes(engine_.scenes(), options);
-    engine_.scenes().LoadBoot("Persistent");
+    ASSERT_NO_FATAL_FAILURE(StoreVisitScreenTest::SetUp());
     ASSERT_TRUE(
         player_.StepUntil([&] { return OnScene("Home", "HomeCanvas/Buttons"); }, 3000, "Home"));
     // Past the tutorial, so the menus list the whole catalogue.
@@ -146,18 +91,11 @@ class StoreScreenTest : public ::testing::Test {
     player_.Step(40);
   }
   void TearDown() override {
-    on_frame_ = nullptr;
-    if (auto* manager = shell::GameManager::Instance()) {
-      manager->StartRoutine(shell::AssetBundleManager::UnloadAll());
-      player_.Step(3);
-    }
-    engine_.scenes().UnloadAllNow();
-    net::UrlManager::ResetInstance();
+    StoreVisitScreenTest::TearDown();
     StoreOpeners::Reset();
-    client_.reset();
-    server_.Stop();
   }
 
+  using ClientScreenTest::OnScene;
   bool OnScene(std::string_view name, std::string_view shown) {
     engine::Scene* scene = engine_.scenes().active_scene();
     return scene && scene->name() == name && player_.IsShown(shown) && !engine_.scenes().busy();
@@ -240,18 +178,7 @@ class StoreScreenTest : public ::testing::Test {
     return "HomeCanvas/EditUI/TabsAndList/Items/Content/ItemCell " + std::to_string(item_id);
   }
 
-  engine::ResourceLibrary library_;
-  server::Server server_;
-  net::testing::AuthStores stores_;
-  std::unique_ptr<net::ScopedClientConfig> config_;
-  engine::Engine engine_;
-  engine::Graphics graphics_;
-  std::unique_ptr<engine::HttpClient> client_;
-  platform::LocalSocialNetworkSdk sdk_;
-  platform::ScopedSocialNetworkSdk sdk_scope_;
-  std::function<void()> on_frame_;
   std::vector<std::string> messages_;
-  tests::ScriptedPlayer player_;
 };
 
 TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
@@ -368,11 +295,13 @@ TEST_F(StoreScreenTest, EditModeDragAShelfAndAGoodMoveAndSell) {
   EXPECT_EQ(ServerFloor()[placed].goods, std::vector<int32_t>{good_id});
   EXPECT_EQ(ClientFloor(), ServerFloor());
   EXPECT_EQ(DrawnFloor(), ServerFloor());
-  // (The stand-in puts one unit on sale per slot; the client counts the whole stock.)
+  // All four in stock went on sale, on the server and in the client's record.
   const int32_t on_sale = ServerMerchandise(good_id);
-  EXPECT_GT(on_sale, 0);
+  EXPECT_EQ(on_sale, 4);
   ASSERT_TRUE(manager->Store()->Merchandise->contains(std::to_string(good_id)));
   const int32_t shown_on_sale = *manager->Store()->Merchandise->get(std::to_string(good_id));
+  EXPECT_EQ(shown_on_sale, on_sale);
+  EXPECT_EQ(ServerFloor(), ClientFloor());
 
   // More of it arrives: the cell is now a restock button. The server has 2, the client is
   // told 2: restocked. Then the client believes 3 more that the server does not have: refused.
@@ -503,12 +432,7 @@ TEST_F(StoreScreenTest, VisitAMallAndANeighbour) {
   ASSERT_FALSE(malls.empty());
   int64_t mall_id = std::stoll(*malls.front()->Id);
   StoreOpeners::Get().VisitMall(mall_id);
-  ASSERT_TRUE(player_.StepUntil(
-      [&] {
-        return OnScene("MallStore", "MallStoreCanvas/Items") && MallStoreUI::Instance() &&
-               MallStoreUI::Instance()->list->active_cell_count() > 0;
-      },
-      1200, "the mall's store with its list"));
+  ASSERT_TRUE(ReachSaleList("MallStore", "the mall's store with its list"));
   player_.Step(30);
   MallStoreUI* ui = MallStoreUI::Instance();
   ASSERT_FALSE(ui->allStoreItems.empty());
@@ -537,13 +461,13 @@ TEST_F(StoreScreenTest, VisitAMallAndANeighbour) {
   // A neighbour.
   ASSERT_FALSE(manager->User()->friends->empty());
   int64_t neighbour = std::stoll(manager->User()->friends->front()->id);
+  // Two floors: the elevator is shown in the friend's store.
+  server_.WithWorld([&](server::World& world) {
+    world.FindUser(neighbour)->Floors = 2;
+    return 0;
+  });
   StoreOpeners::Get().VisitNeighbor(neighbour);
-  ASSERT_TRUE(player_.StepUntil(
-      [&] {
-        return OnScene("NeighborStore", "NeighborStoreCanvas/Items") && MallStoreUI::Instance() &&
-               MallStoreUI::Instance()->list->active_cell_count() > 0;
-      },
-      1200, "the neighbour's store with its list"));
+  ASSERT_TRUE(ReachSaleList("NeighborStore", "the neighbour's store with its list"));
   player_.Step(30);
   ui = MallStoreUI::Instance();
   ASSERT_FALSE(ui->allStoreItems.empty());
@@ -557,16 +481,84 @@ TEST_F(StoreScreenTest, VisitAMallAndANeighbour) {
             on_sale > 0 ? "x" + std::to_string(on_sale) : "");
   player_.Step(60);
   player_.Screenshot("neighbor_store");
+
+  // The elevator stands clear of the sale list: left of it, and the cell at its height answers
+  // a tap at its right edge by opening the shopper.
+  engine::Vector2 lift, list_at;
+  ASSERT_TRUE(player_.CentreOf("NeighborStoreCanvas/Elevator/ExpandButton", &lift));
+  ASSERT_TRUE(player_.CentreOf("NeighborStoreCanvas/Items", &list_at));
+  EXPECT_LT(lift.x + 56, list_at.x - 194) << "the elevator is over the sale list";
+  std::string level;
+  float nearest = 1e9f;
+  for (const auto& item : ui->allStoreItems) {
+    std::string cell =
+        "NeighborStoreCanvas/Items/Content/StoreItemButton " + std::to_string(item->Id);
+    engine::Vector2 at;
+    if (player_.CentreOf(cell, &at) && std::fabs(at.y - lift.y) < nearest) {
+      nearest = std::fabs(at.y - lift.y);
+      level = cell;
+    }
+  }
+  ASSERT_FALSE(level.empty());
+  ASSERT_TRUE(player_.Tap(level, {150, 0}));
+  ASSERT_TRUE(
+      player_.StepUntilShown("PopupsCanvas/MultipleItemShopperPopup/Frame/CloseButton", 120));
+  player_.Step(20);
+  ASSERT_TRUE(player_.Tap("PopupsCanvas/MultipleItemShopperPopup/Frame/CloseButton"));
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return !player_.IsShown("PopupsCanvas/MultipleItemShopperPopup"); },
+                        120, "the shopper closed"));
+  ASSERT_TRUE(player_.Tap("NeighborStoreCanvas/Elevator/ExpandButton"));
+  EXPECT_TRUE(player_.StepUntilShown("NeighborStoreCanvas/Elevator/Rotator", 60));
+  player_.Screenshot("neighbor_store_elevator");
+}
+
+// A player of the social network (a guest has no neighbours button).
+constexpr int64_t kSocialPlayer = 100000000900LL;
+constexpr char kSocialToken[] = "store-screen-social-token";
+
+server::ServerOptions SocialOptions() {
+  server::ServerOptions options = tests::ClientScreenTest::StandInOptions();
+  options.social_demo_token = kSocialToken;
+  options.social_demo_user = kSocialPlayer;
+  return options;
+}
+
+class StoreScreenSocialTest : public StoreScreenTest {
+ protected:
+  StoreScreenSocialTest() : StoreScreenTest(SocialOptions()) {
+    sdk_.config().logged_in = true;
+    sdk_.config().access_token = kSocialToken;
+    sdk_.config().user_id = std::to_string(kSocialPlayer);
+  }
+  void SetUp() override {
+    shell::FacebookManager::DropFriendsCache();
+    StoreScreenTest::SetUp();
+  }
+};
+
+// From "Home" through the malls panel into a mall, and through the neighbours panel into a
+// friend's store, as a player goes; one item bought in each through the shopper.
+TEST_F(StoreScreenSocialTest, FromThePanelsBuyInAMallAndAtANeighbour) {
+  ASSERT_NO_FATAL_FAILURE(VisitFromAPanel(
+      "HomeCanvas/Buttons/MallsButton",
+      "MallsCanvas/MallsPanel/Frame/Content/List/Content/Cell 0 to 2/Mall 0", "MallStore"));
+  ASSERT_NO_FATAL_FAILURE(BuyFromTheSaleList("MallStoreCanvas", "mall_store_purchase"));
+
+  ASSERT_TRUE(player_.Tap("MallStoreCanvas/HomeButton"));
+  ASSERT_TRUE(
+      player_.StepUntil([&] { return OnHome() && !engine_.scenes().busy(); }, 1200, "Home again"));
+  player_.Step(40);
+  ASSERT_NO_FATAL_FAILURE(VisitFromAPanel(
+      "HomeCanvas/Buttons/NeighborsButton",
+      "NeighborsCanvas/NeighborsPanel/Frame/Content/List/Content/Cell 0 to 2/Friend 0",
+      "NeighborStore"));
+  ASSERT_NO_FATAL_FAILURE(BuyFromTheSaleList("NeighborStoreCanvas", "neighbor_store_purchase"));
 }
 
 TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   StoreOpeners::Get().VisitMall(58);
-  ASSERT_TRUE(player_.StepUntil(
-      [&] {
-        return OnScene("MallStore", "MallStoreCanvas/Items") && MallStoreUI::Instance() &&
-               MallStoreUI::Instance()->list->active_cell_count() > 0;
-      },
-      1200, "the hair salon"));
+  ASSERT_TRUE(ReachSaleList("MallStore", "the hair salon"));
   player_.Step(30);
   MallStoreUI* ui = MallStoreUI::Instance();
   std::shared_ptr<model::Item> hair;
@@ -606,7 +598,9 @@ TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   player_.Screenshot("hair_salon");
 
   auto cached = manager->CachedWardrobeItems;
-  int32_t credits_before = manager->User()->Stats->Credit;
+  const auto counters_before = ServerCounters();
+  const int32_t price = chosen->price;
+  const bool in_credits = chosen->currency == "Credit";
   int32_t version = chosen->version;
   ASSERT_TRUE(player_.Tap(PathOf(modal->buyButton->game_object())));
   ASSERT_TRUE(player_.StepUntil([&] { return !modal->game_object().active_self(); }, 900,
@@ -622,7 +616,12 @@ TEST_F(StoreScreenTest, HairSalonChooseAVersionAndBuyIt) {
   const auto* mine = manager->User()->Wardrobe->Makeup->ItemMakeup->get(std::to_string(hair->Id));
   ASSERT_TRUE(mine && *mine) << "the closet read again holds the colour";
   EXPECT_NE(std::find((*mine)->begin(), (*mine)->end(), version), (*mine)->end());
-  EXPECT_LT(manager->User()->Stats->Credit, credits_before);
+  // The colour's own price, in its own currency; what the client shows is the server's.
+  ASSERT_GT(price, 0);
+  const auto counters_after = ServerCounters();
+  EXPECT_EQ(counters_after.first, counters_before.first - (in_credits ? 0 : price));
+  EXPECT_EQ(counters_after.second, counters_before.second - (in_credits ? price : 0));
+  EXPECT_TRUE(CountersMatch("MallStoreCanvas"));
   EXPECT_NE(manager->CachedWardrobeItems, cached) << "the closet's cached list was emptied";
   EXPECT_TRUE(manager->CachedWardrobeItems->empty());
 }
@@ -644,8 +643,12 @@ bool FirstStorePictureIs(model::Item& item, int32_t version) {
 
 TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
   StoreGameObject* store = StoreGameObject::Instance();
+  // The elevator stands at the right edge, where edit mode has its last tab and selection
+  // buttons: it is there outside edit mode only.
+  ASSERT_TRUE(player_.IsShown("HomeCanvas/Elevator/ExpandButton"));
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));
   player_.Step(24);
+  EXPECT_FALSE(player_.IsShown("HomeCanvas/Elevator"));
   // Every furniture tab lists only available items of its category.
   ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/MenuButtons/FurnitureButton"));
   player_.Step(3);
@@ -662,6 +665,7 @@ TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
       EXPECT_TRUE(IsItemAvailable(*item)) << id;
     }
   }
+  player_.Screenshot("edit_mode_last_tab");
   // Tapping the selected tab closes the menu.
   ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/Tabs/Tab " +
                           std::to_string(store->ActiveCategory)));
@@ -691,10 +695,20 @@ TEST_F(StoreScreenTest, MenusListWhatTheyShould) {
   EXPECT_TRUE(player_.IsShown(cell + "/Body/BuyOrApplyButton"));
   EXPECT_EQ(player_.TextAt(cell + "/Body/BuyOrApplyButton"), "Buy");
   player_.Screenshot("edit_mode_scene_preview");
+
+  // Out of edit mode the elevator is back and answers a tap.
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/TabsAndList/BackButton"));
+  player_.Step(2);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/EditUI/ExitEditModeButton"));
+  player_.Step(24);
+  ASSERT_FALSE(store->EditMode());
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Elevator/ExpandButton"));
+  EXPECT_TRUE(player_.StepUntilShown("HomeCanvas/Elevator/Rotator", 60));
 }
 
 TEST_F(StoreScreenTest, DuringTheTutorialTheShelvesTabListsTheTutorialShelfOnly) {
   shell::GameManager::Instance()->User()->Stats->TutorialStep = 0;
+  shell::GameManager::Instance()->User()->Stats->MobileTutorialStep = 0;
   ASSERT_TRUE(shell::GameManager::Instance()->User()->Stats->Tutorial());
   StoreGameObject* store = StoreGameObject::Instance();
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/EnterEditModeButton"));

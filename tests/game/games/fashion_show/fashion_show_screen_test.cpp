@@ -3,6 +3,8 @@
 // show and counters follow the screen.
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/ui/selectable.h"
 #include "game/closet/closet_controller.h"
 #include "game/games/fashion_show/fashion_show_lobby.h"
@@ -178,6 +180,7 @@ TEST_F(FashionShowScreenTest, JoinThroughTheClosetThenVoteOnTheRunningShow) {
   EXPECT_TRUE(player_.IsShown(model + "/ActionButtons/BuyButton"));
   EXPECT_FALSE(player_.IsShown(model + "/ActionButtons/ShareButton"));
   int32_t votes_before = (*show->Participants)[1]->Votes;
+  engine::LogCapture log;
   ASSERT_TRUE(player_.Tap(model + "/ActionButtons/VoteButton"));
   ASSERT_TRUE(player_.StepUntil(
       [&] { return (*ServerShow(2)->Participants)[1]->Votes == votes_before + 1; }, 600,
@@ -185,7 +188,16 @@ TEST_F(FashionShowScreenTest, JoinThroughTheClosetThenVoteOnTheRunningShow) {
   ASSERT_TRUE(player_.StepUntil(
       [&] { return player_.TextAt(model + "/Votes") == std::to_string(votes_before + 1); }, 600,
       "the counted vote on the screen"));
-  player_.Step(2);
+  // The model's votes badge pulses once, and nothing asks an animator for what it lacks.
+  auto* badge = player_.Find(model + "/Votes")->GetComponent<engine::Animator>();
+  ASSERT_NE(badge, nullptr);
+  bool pulsed = false;
+  for (int frame = 0; frame < 2; ++frame) {
+    player_.Step();
+    pulsed = pulsed || badge->IsInState("Pulse");
+  }
+  EXPECT_TRUE(pulsed);
+  EXPECT_FALSE(log.Contains(engine::LogLevel::kWarning, "Animator on"));
   EXPECT_EQ(ClientCounters(), ServerCounters());
   EXPECT_EQ(player_.TextAt("RunwayCanvas/ShowBar/VotesText"), std::to_string(show->Votes + 1));
   auto* vote = player_.Find(model + "/ActionButtons/VoteButton")->GetComponent<engine::Button>();

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/assets/resources.h"
+#include "engine/core/log.h"
 #include "engine/gfx/graphics.h"
 #include "engine/input/screen.h"
 #include "engine/ui/graphic.h"
@@ -28,6 +32,8 @@ class ResourceCountersTest : public ::testing::Test {
   ResourceCountersTest()
       : graphics_(world_.engine_, testing::ReferenceScreen()), player_(world_.engine_, &graphics_) {
     engine::Screen::Set(1280, 720, 100);
+    engine::AnimatorControllers::SetAssetsRoot(std::filesystem::path(QUILLORA_SOURCE_DIR) /
+                                               "assets");
     world_.engine_.scenes().Register("Home", [](engine::Scene&) { BuildHomeScene(); });
   }
   ~ResourceCountersTest() override { ShopSeams::SetStoreTabOpener(nullptr); }
@@ -144,6 +150,50 @@ TEST_F(ResourceCountersTest, SmallChangesStepEveryTenthOfASecondLargeOnesEveryFr
   EXPECT_EQ(ValueText(GameResourceType::Coins)->text(), "110");
   player_.Step(1);
   EXPECT_EQ(ValueText(GameResourceType::Coins)->text(), "120");
+}
+
+// Whatever moves a counter, its icon pulses once and settles, and nothing is logged.
+TEST_F(ResourceCountersTest, TheIconPulsesOnEveryChange) {
+  struct PulseCase {
+    const char* name;
+    GameResourceType type;
+    std::function<void()> change;
+  };
+  auto table = model::Stats::ExperienceToLevelTable();
+  const PulseCase cases[] = {
+      {"coins roll", GameResourceType::Coins, [&] { Stats().SetCoins(355); }},
+      {"credits roll", GameResourceType::Credit, [&] { Stats().SetCredits(12); }},
+      {"energy refills", GameResourceType::Energy, [&] { Stats().SetEnergy(80); }},
+      {"experience grows", GameResourceType::Experience, [&] { Stats().SetExperience(table[2]); }},
+  };
+  Stats().SetCoins(100);
+  Stats().SetCredits(10);
+  Stats().SetEnergy(20);
+  Stats().SetExperience(0);
+  EnterHome();
+  for (const PulseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject* icon = player_.Find(Path(c.type, "Icon"));
+    ASSERT_NE(icon, nullptr);
+    auto* animator = icon->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->IsInState("Idle"));
+    engine::LogCapture log;
+    c.change();
+    float largest = 0;
+    bool pulsed = false;
+    for (int frame = 0; frame < 40; ++frame) {
+      player_.Step();
+      pulsed = pulsed || animator->IsInState("Pulse");
+      largest = std::max(largest, icon->transform().local_scale().x);
+    }
+    EXPECT_TRUE(pulsed);
+    EXPECT_GT(largest, 1.1f);
+    EXPECT_TRUE(animator->IsInState("Idle"));
+    EXPECT_FLOAT_EQ(icon->transform().local_scale().x, 1.0f);
+    EXPECT_EQ(log.Count(engine::LogLevel::kWarning), 0u);
+    EXPECT_EQ(log.Count(engine::LogLevel::kError), 0u);
+  }
 }
 
 TEST_F(ResourceCountersTest, BarsFillAndTheExperienceBarGuardsItsLevel) {

@@ -10,6 +10,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture.h"
 #include "engine/input/screen.h"
@@ -72,6 +73,7 @@ TEST_F(WindowTest, OpensOverTheScreenAndTheCloseButtonClosesIt) {
 }
 
 TEST_F(WindowTest, ATapOnTheBlockerClosesItAndItOpensAgain) {
+  engine::LogCapture log;
   OpenWindow(window_);
   ASSERT_TRUE(player_.StepUntil([&] { return window_.animator->IsInState("Shown"); }, 20, "open"));
   EXPECT_FALSE(player_.Tap("Screen/Window/Blocker")) << "its middle is under the frame";
@@ -81,6 +83,8 @@ TEST_F(WindowTest, ATapOnTheBlockerClosesItAndItOpensAgain) {
   ASSERT_TRUE(
       player_.StepUntil([&] { return window_.animator->IsInState("Shown"); }, 20, "open again"));
   EXPECT_TRUE(player_.IsShown("Screen/Window/Frame/Title"));
+  // Every clip event of opening and closing has its hook.
+  EXPECT_EQ(log.Count(engine::LogLevel::kWarning), 0u);
 }
 
 // The windows' close hooks leave the frame's fading group at 0; the next opening fades the whole

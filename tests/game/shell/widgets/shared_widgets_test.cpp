@@ -92,7 +92,7 @@ class NeighbourStore : public net::StoreGameObjectLink {
  public:
   bool EditMode() const override { return false; }
   void RemoveSoldItems(const model::Shared<model::List<int64_t>>&) override {}
-  bool IsNeighborStore() const override { return true; }
+  bool ShowsNeighborStore() const override { return true; }
 };
 
 TEST_F(SharedWidgetsTest, TheLookBookOpensTheVisitedNeighboursElseTheOwn) {
