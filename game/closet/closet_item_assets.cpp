@@ -10,8 +10,10 @@
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/recycling_list.h"
 #include "engine/ui/selectable.h"
 #include "game/avatar/dressing_controller.h"
+#include "game/closet/closet_list_view.h"
 #include "game/model/catalogue/catalogue_controller.h"
 #include "game/model/enums.h"
 #include "game/net/net.h"
@@ -83,97 +85,53 @@ std::shared_ptr<model::Item> MergeFetchedItem(model::CatalogueController& catalo
 
 // ---- one piece ------------------------------------------------------------------------------
 
-void ClosetItemAssetsCellView::SetData(std::shared_ptr<model::Item> item,
-                                       std::shared_ptr<model::ItemAsset> asset,
-                                       avatar::DressingController* dressing_controller) {
-  _item = std::move(item);
-  _asset = std::move(asset);
-  _dressingController = dressing_controller;
-  if (_dressingController && !drag_token_) {
-    drag_token_ = _dressingController->ItemAssetOffsetsChanged.Subscribe(
-        [this](int32_t item_id, int32_t asset_id, float x, float y) {
-          OnItemDragged(item_id, asset_id, x, y);
-        });
+void ClosetItemAssetsCellView::SetData(ClosetItemAssets* panel, int32_t item_id,
+                                       std::shared_ptr<ClosetItemAssetRow> row) {
+  panel_ = panel;
+  bool same_piece = row_ && row && row_->asset == row->asset;
+  row_ = std::move(row);
+  // A late picture of the piece this cell showed before must not land here.
+  if (itemPreview && !same_piece) itemPreview->Clear();
+  if (!row_) {
+    if (assetIdLabel) assetIdLabel->SetText("");
+    if (offsetXLabel) offsetXLabel->SetText("");
+    if (offsetYLabel) offsetYLabel->SetText("");
+    if (statusLabel) statusLabel->SetText("");
+    Show(adjustButton, false);
+    Show(resetButton, false);
+    Show(saveButton, false);
+    return;
   }
-  if (assetIdLabel) assetIdLabel->SetText(PieceLabel(_asset->PieceId));
-  _xValueOrigin = _xValueChanged = _asset->OffsetX;
-  _yValueOrigin = _yValueChanged = _asset->OffsetY;
-  UpdateOffsetLabels();
+  if (assetIdLabel) assetIdLabel->SetText(PieceLabel(row_->asset->PieceId));
+  Refresh();
   // The piece's own picture, as the content server keeps it for previews.
-  if (itemPreview) {
-    std::string url = net::UrlManager::Instance().BuildCdnUrl(_asset->GetAssetValue(_item->Id));
-    if (!url.empty()) StartRoutine(itemPreview->DownloadImage(url, true));
+  if (itemPreview && itemPreview->is_active_and_enabled()) {
+    std::string url = net::UrlManager::Instance().BuildCdnUrl(row_->asset->GetAssetValue(item_id));
+    if (!url.empty()) itemPreview->StartRoutine(itemPreview->DownloadImage(url, true));
   }
-  Idle();
 }
 
-void ClosetItemAssetsCellView::OnDisable() {
-  if (_dressingController && drag_token_)
-    _dressingController->ItemAssetOffsetsChanged.Unsubscribe(drag_token_);
-  drag_token_ = {};
-}
-
-void ClosetItemAssetsCellView::UpdateOffsetLabels() {
-  if (offsetXLabel) offsetXLabel->SetText(OffsetLabel("x", _xValueOrigin, _xValueChanged));
-  if (offsetYLabel) offsetYLabel->SetText(OffsetLabel("y", _yValueOrigin, _yValueChanged));
-}
-
-void ClosetItemAssetsCellView::Idle() {
-  Show(adjustButton, true);
-  Show(resetButton, false);
-  Show(saveButton, false);
+void ClosetItemAssetsCellView::Refresh() {
+  if (!row_) return;
+  if (offsetXLabel) offsetXLabel->SetText(OffsetLabel("x", row_->x_origin, row_->x_changed));
+  if (offsetYLabel) offsetYLabel->SetText(OffsetLabel("y", row_->y_origin, row_->y_changed));
+  if (statusLabel) statusLabel->SetText(row_->status);
+  Show(adjustButton, !row_->adjusting);
+  Show(resetButton, row_->adjusting);
+  Show(saveButton, row_->adjusting);
+  if (saveButton) saveButton->SetInteractable(!row_->saving);
 }
 
 void ClosetItemAssetsCellView::OnAdjust() {
-  if (_dressingController) _dressingController->MakeDraggable(*_item, *_asset);
-  Show(adjustButton, false);
-  Show(resetButton, true);
-  Show(saveButton, true);
-  if (saveButton) saveButton->SetInteractable(true);
-  if (statusLabel) statusLabel->SetText("");
-}
-
-void ClosetItemAssetsCellView::OnItemDragged(int32_t item_id, int32_t item_asset_id, float x,
-                                             float y) {
-  if (!_item || item_id != _item->Id || item_asset_id != _asset->Id) return;
-  _xValueChanged = x;
-  _yValueChanged = y;
-  UpdateOffsetLabels();
+  if (panel_ && row_) panel_->OnAdjust(*row_);
 }
 
 void ClosetItemAssetsCellView::OnReset() {
-  _asset->OffsetX = _xValueChanged = _xValueOrigin;
-  _asset->OffsetY = _yValueChanged = _yValueOrigin;
-  UpdateOffsetLabels();
-  if (_dressingController) {
-    _dressingController->Dress(_item, _dressingController->GetItemClosestVersion(*_item));
-    _dressingController->MakeNonDraggable(*_item, *_asset);
-  }
-  Idle();
+  if (panel_ && row_) panel_->OnReset(*row_);
 }
 
 void ClosetItemAssetsCellView::OnSave() {
-  _asset->OffsetX = _xValueChanged;
-  _asset->OffsetY = _yValueChanged;
-  if (_dressingController) _dressingController->MakeNonDraggable(*_item, *_asset);
-  if (saveButton) saveButton->SetInteractable(false);
-  float x = _xValueChanged, y = _yValueChanged;
-  StartRoutine(
-      net::Net::UpdateItemOffsetsReported(_item->Id, _asset->Id, x, y, [this, x, y](bool saved) {
-        if (!saved) {
-          // Nothing was stored: the row stays adjustable so the save can be tried again.
-          engine::LogError("the offsets of item " + std::to_string(_item->Id) + " piece " +
-                           std::to_string(_asset->Id) + " were not saved");
-          if (statusLabel) statusLabel->SetText("Not saved, try again");
-          if (saveButton) saveButton->SetInteractable(true);
-          return;
-        }
-        _xValueOrigin = x;
-        _yValueOrigin = y;
-        UpdateOffsetLabels();
-        if (statusLabel) statusLabel->SetText("Saved");
-        Idle();
-      }));
+  if (panel_ && row_) panel_->OnSave(row_);
 }
 
 // ---- the panel ----------------------------------------------------------------------------------
@@ -181,16 +139,33 @@ void ClosetItemAssetsCellView::OnSave() {
 void ClosetItemAssets::OnEnable() {
   if (searchInputButton)
     search_token_ = searchInputButton->on_click().AddListener([this] { OnItemSearch(); });
+  Listen();
 }
 
 void ClosetItemAssets::OnDisable() {
   if (searchInputButton && search_token_)
     searchInputButton->on_click().RemoveListener(search_token_);
   search_token_ = {};
+  drag_subscription_.Reset();
+  listened_ = nullptr;
+  // A save still on its way dies with the panel's routines: its row may try again.
+  for (const auto& row : rows_) row->saving = false;
 }
 
 void ClosetItemAssets::SetData(avatar::DressingController* dressing_controller) {
   _dressingController = dressing_controller;
+  if (is_active_and_enabled()) Listen();
+}
+
+void ClosetItemAssets::Listen() {
+  if (listened_ == _dressingController && drag_subscription_.active()) return;
+  drag_subscription_.Reset();
+  listened_ = _dressingController;
+  if (!_dressingController) return;
+  drag_subscription_ = _dressingController->ItemAssetOffsetsChanged.SubscribeScoped(
+      [this](int32_t item_id, int32_t asset_id, float x, float y) {
+        OnItemDragged(item_id, asset_id, x, y);
+      });
 }
 
 void ClosetItemAssets::OnItemSearch() {
@@ -213,57 +188,157 @@ void ClosetItemAssets::Loaded(int32_t asked, std::shared_ptr<model::JsonItem> an
   if (!manager || !manager->CatalogueController()) return;
   engine::Log("loaded item id: " + std::to_string(answer->item_id) +
               ", name: " + answer->item_name);
+  // Pieces of the item listed before stay where they are.
+  if (_dressingController && _item)
+    for (const auto& row : rows_)
+      if (row->adjusting) _dressingController->MakeNonDraggable(*_item, *row->asset);
   _item = MergeFetchedItem(*manager->CatalogueController(), *answer);
   _apAssets.clear();
-  for (const auto& asset : *_item->Assets())
-    if (asset && asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP)
-      _apAssets.push_back(asset);
+  rows_.clear();
+  for (const auto& asset : *_item->Assets()) {
+    if (!asset || asset->DisplayType != model::ItemAsset::ItemAssetDisplayType::AP) continue;
+    _apAssets.push_back(asset);
+    auto row = std::make_shared<ClosetItemAssetRow>();
+    row->asset = asset;
+    row->x_origin = row->x_changed = asset->OffsetX;
+    row->y_origin = row->y_changed = asset->OffsetY;
+    rows_.push_back(std::move(row));
+  }
   if (_dressingController)
     _dressingController->Dress(_item, _dressingController->GetItemClosestVersion(*_item));
   Reload();
 }
 
 void ClosetItemAssets::Reload() {
-  if (!rows) return;
-  std::vector<engine::GameObject*> doomed;
-  for (engine::Transform* child : rows->children()) doomed.push_back(&child->game_object());
-  for (engine::GameObject* object : doomed) engine::GameObject::Destroy(object);
-  float y = -4;
-  for (const auto& asset : _apAssets) {
-    engine::Image* row = shell::ui::Panel(rows, "AssetCell " + std::to_string(asset->Id),
-                                          engine::Color::White(), Anchor::kTop, {0, y}, {440, 168});
-    engine::Transform* at = &row->transform();
-    auto* cell = row->game_object().AddComponent<ClosetItemAssetsCellView>();
-    engine::Image* picture =
-        shell::ui::Icon(at, "ItemPreview", nullptr, Anchor::kTopLeft, {8, -20}, {128, 128});
-    picture->SetPreserveAspect(true);
-    picture->SetRaycastTarget(false);
-    auto* remote = picture->game_object().AddComponent<shell::RemoteImage>();
-    remote->image = picture;
-    cell->itemPreview = remote;
-    shell::ui::LabelStyle style{Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft};
-    cell->assetIdLabel =
-        shell::ui::Label(at, "AssetId", "", style, Anchor::kTopLeft, {144, -4}, {288, 30});
-    cell->offsetXLabel =
-        shell::ui::Label(at, "OffsetX", "", style, Anchor::kTopLeft, {144, -34}, {288, 28});
-    cell->offsetYLabel =
-        shell::ui::Label(at, "OffsetY", "", style, Anchor::kTopLeft, {144, -62}, {288, 28});
-    cell->statusLabel =
-        shell::ui::Label(at, "Status", "", style, Anchor::kTopLeft, {144, -90}, {288, 28});
-    auto button = [&](const char* name, const char* caption, float x) {
-      return shell::ui::CaptionedButton(at, name, caption, shell::ui::SecondaryButton(),
-                                        Anchor::kBottomLeft, {x, 8}, {92, 36});
-    };
-    cell->adjustButton = button("AdjustButton", "Adjust", 144);
-    cell->resetButton = button("ResetButton", "Reset", 244);
-    cell->saveButton = button("SaveButton", "Save", 344);
-    cell->adjustButton->on_click().AddListener([cell] { cell->OnAdjust(); });
-    cell->resetButton->on_click().AddListener([cell] { cell->OnReset(); });
-    cell->saveButton->on_click().AddListener([cell] { cell->OnSave(); });
-    cell->SetData(_item, asset, _dressingController);
-    y -= 176;
+  if (!itemAssetsScroller) return;
+  itemAssetsScroller->SetItemCount(static_cast<int>(rows_.size()));
+  itemAssetsScroller->Reload();
+}
+
+ClosetItemAssetsCellView* ClosetItemAssets::CellOf(const ClosetItemAssetRow& row) const {
+  if (!itemAssetsScroller) return nullptr;
+  for (const auto& info : itemAssetsScroller->active_cells()) {
+    auto* cell = info.view ? info.view->GetComponent<ClosetItemAssetsCellView>() : nullptr;
+    if (cell && cell->row() == &row) return cell;
+  }
+  return nullptr;
+}
+
+void ClosetItemAssets::Refresh(const ClosetItemAssetRow& row) {
+  if (ClosetItemAssetsCellView* cell = CellOf(row)) cell->Refresh();
+}
+
+void ClosetItemAssets::BindCell(engine::GameObject& view, int index) {
+  auto* cell = view.GetComponent<ClosetItemAssetsCellView>();
+  if (!cell) return;
+  if (index < 0 || static_cast<size_t>(index) >= rows_.size() || !_item) {
+    view.SetName("AssetCell");
+    cell->SetData(this, 0, nullptr);
+    return;
+  }
+  const std::shared_ptr<ClosetItemAssetRow>& row = rows_[static_cast<size_t>(index)];
+  view.SetName("AssetCell " + std::to_string(row->asset->Id));
+  cell->SetData(this, _item->Id, row);
+}
+
+void ClosetItemAssets::OnAdjust(ClosetItemAssetRow& row) {
+  if (_dressingController && _item) _dressingController->MakeDraggable(*_item, *row.asset);
+  row.adjusting = true;
+  row.saving = false;
+  row.status.clear();
+  Refresh(row);
+}
+
+void ClosetItemAssets::OnItemDragged(int32_t item_id, int32_t item_asset_id, float x, float y) {
+  if (!_item || item_id != _item->Id) return;
+  for (const auto& row : rows_) {
+    if (row->asset->Id != item_asset_id) continue;
+    row->x_changed = x;
+    row->y_changed = y;
+    Refresh(*row);
   }
 }
+
+void ClosetItemAssets::OnReset(ClosetItemAssetRow& row) {
+  row.asset->OffsetX = row.x_changed = row.x_origin;
+  row.asset->OffsetY = row.y_changed = row.y_origin;
+  if (_dressingController && _item) {
+    _dressingController->Dress(_item, _dressingController->GetItemClosestVersion(*_item));
+    _dressingController->MakeNonDraggable(*_item, *row.asset);
+  }
+  row.adjusting = false;
+  row.status.clear();
+  Refresh(row);
+}
+
+void ClosetItemAssets::OnSave(const std::shared_ptr<ClosetItemAssetRow>& row) {
+  if (!_item || row->saving) return;
+  row->asset->OffsetX = row->x_changed;
+  row->asset->OffsetY = row->y_changed;
+  if (_dressingController) _dressingController->MakeNonDraggable(*_item, *row->asset);
+  row->saving = true;
+  Refresh(*row);
+  int32_t item_id = _item->Id;
+  float x = row->x_changed, y = row->y_changed;
+  // Started on the panel, so the answer still reaches a row scrolled away meanwhile.
+  StartRoutine(net::Net::UpdateItemOffsetsReported(
+      item_id, row->asset->Id, x, y, [this, row, item_id, x, y](bool saved) {
+        row->saving = false;
+        if (!saved) {
+          // Nothing was stored: the row stays adjustable so the save can be tried again.
+          engine::LogError("the offsets of item " + std::to_string(item_id) + " piece " +
+                           std::to_string(row->asset->Id) + " were not saved");
+          row->status = "Not saved, try again";
+        } else {
+          row->x_origin = x;
+          row->y_origin = y;
+          row->adjusting = false;
+          row->status = "Saved";
+        }
+        Refresh(*row);
+      }));
+}
+
+namespace {
+
+constexpr float kRowHeight = 168;
+
+// One piece: its picture, its name, the stored and dragged offsets, and the three actions.
+engine::GameObject* MakeAssetCell(engine::Transform* parent) {
+  engine::Image* root = shell::ui::Panel(parent, "AssetCell", engine::Color::White(),
+                                         Anchor::kCenter, {0, 0}, {100, kRowHeight});
+  engine::Transform* at = &root->transform();
+  auto* cell = root->game_object().AddComponent<ClosetItemAssetsCellView>();
+  engine::Image* picture =
+      shell::ui::Icon(at, "ItemPreview", nullptr, Anchor::kTopLeft, {8, -20}, {128, 128});
+  picture->SetPreserveAspect(true);
+  picture->SetRaycastTarget(false);
+  auto* remote = picture->game_object().AddComponent<shell::RemoteImage>();
+  remote->image = picture;
+  cell->itemPreview = remote;
+  shell::ui::LabelStyle style{Theme::kBodySize, Theme::Ink(), engine::TextAnchor::kMiddleLeft};
+  cell->assetIdLabel =
+      shell::ui::Label(at, "AssetId", "", style, Anchor::kTopLeft, {144, -4}, {288, 30});
+  cell->offsetXLabel =
+      shell::ui::Label(at, "OffsetX", "", style, Anchor::kTopLeft, {144, -34}, {288, 28});
+  cell->offsetYLabel =
+      shell::ui::Label(at, "OffsetY", "", style, Anchor::kTopLeft, {144, -62}, {288, 28});
+  cell->statusLabel =
+      shell::ui::Label(at, "Status", "", style, Anchor::kTopLeft, {144, -90}, {288, 28});
+  auto button = [&](const char* name, const char* caption, float x) {
+    return shell::ui::CaptionedButton(at, name, caption, shell::ui::SecondaryButton(),
+                                      Anchor::kBottomLeft, {x, 8}, {92, 36});
+  };
+  cell->adjustButton = button("AdjustButton", "Adjust", 144);
+  cell->resetButton = button("ResetButton", "Reset", 244);
+  cell->saveButton = button("SaveButton", "Save", 344);
+  cell->adjustButton->on_click().AddListener([cell] { cell->OnAdjust(); });
+  cell->resetButton->on_click().AddListener([cell] { cell->OnReset(); });
+  cell->saveButton->on_click().AddListener([cell] { cell->OnSave(); });
+  return &root->game_object();
+}
+
+}  // namespace
 
 ClosetItemAssets* BuildClosetItemAssets(engine::Transform* parent) {
   engine::Image* panel = shell::ui::Panel(parent, "ItemAssets", Theme::Panel(), Anchor::kTopRight,
@@ -284,8 +359,14 @@ ClosetItemAssets* BuildClosetItemAssets(engine::Transform* parent) {
   assets->searchInputButton = shell::ui::CaptionedButton(&panel->transform(), "SearchInputButton",
                                                          "Load", shell::ui::PrimaryButton(),
                                                          Anchor::kTopRight, {-8, -8}, {112, 44});
-  assets->rows = &shell::ui::Node(&panel->transform(), "Rows", Anchor::kTop, {0, -60}, {440, 490})
-                      ->transform();
+  engine::Transform* rows =
+      &shell::ui::Node(&panel->transform(), "Rows", Anchor::kTop, {0, -52}, {460, 508})
+           ->transform();
+  engine::RecyclingList* list = BuildListView(rows, {1, kRowHeight, 8, 8});
+  list->AddTemplate(MakeAssetCell);
+  list->SetCellBinder(
+      [assets](engine::GameObject& view, int index) { assets->BindCell(view, index); });
+  assets->itemAssetsScroller = list;
   panel->game_object().SetActive(false);
   return assets;
 }

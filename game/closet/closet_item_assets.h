@@ -15,7 +15,9 @@
 
 namespace engine {
 class Button;
+class GameObject;
 class InputField;
+class RecyclingList;
 class Text;
 class Transform;
 }  // namespace engine
@@ -42,6 +44,19 @@ bool IsAskedItem(const model::JsonItem& answer, int32_t asked_id);
 std::shared_ptr<model::Item> MergeFetchedItem(model::CatalogueController& catalogue,
                                               const model::JsonItem& answer);
 
+class ClosetItemAssets;
+
+// What one piece's row shows and where it stands, kept by the panel: the list reuses a cell for
+// whichever row scrolls in, so the cell holds none of it.
+struct ClosetItemAssetRow {
+  std::shared_ptr<model::ItemAsset> asset;
+  float x_origin = 0, y_origin = 0;    // as last stored
+  float x_changed = 0, y_changed = 0;  // as last dragged
+  bool adjusting = false;
+  bool saving = false;
+  std::string status;
+};
+
 class ClosetItemAssetsCellView : public engine::Component {
  public:
   engine::Text* assetIdLabel = nullptr;
@@ -53,45 +68,52 @@ class ClosetItemAssetsCellView : public engine::Component {
   engine::Button* resetButton = nullptr;
   engine::Button* saveButton = nullptr;
 
-  void OnDisable() override;
-  void SetData(std::shared_ptr<model::Item> item, std::shared_ptr<model::ItemAsset> asset,
-               avatar::DressingController* dressing_controller);
+  // Shows the row (every value set again); nullptr shows nothing.
+  void SetData(ClosetItemAssets* panel, int32_t item_id, std::shared_ptr<ClosetItemAssetRow> row);
+  // The labels and buttons again from the row, which may have changed meanwhile.
+  void Refresh();
+  const ClosetItemAssetRow* row() const { return row_.get(); }
   void OnAdjust();
   void OnReset();
   void OnSave();
-  void OnItemDragged(int32_t item_id, int32_t item_asset_id, float x, float y);
 
  private:
-  void UpdateOffsetLabels();
-  void Idle();
-
-  std::shared_ptr<model::Item> _item;
-  std::shared_ptr<model::ItemAsset> _asset;
-  avatar::DressingController* _dressingController = nullptr;
-  float _xValueOrigin = 0, _yValueOrigin = 0, _xValueChanged = 0, _yValueChanged = 0;
-  engine::EventToken drag_token_;
+  ClosetItemAssets* panel_ = nullptr;
+  std::shared_ptr<ClosetItemAssetRow> row_;
 };
 
 class ClosetItemAssets : public engine::Component {
  public:
   engine::InputField* searchInputField = nullptr;
   engine::Button* searchInputButton = nullptr;
-  engine::Transform* rows = nullptr;
+  engine::RecyclingList* itemAssetsScroller = nullptr;
 
   void OnEnable() override;
   void OnDisable() override;
   void SetData(avatar::DressingController* dressing_controller);
   void OnItemSearch();
+  void OnAdjust(ClosetItemAssetRow& row);
+  void OnReset(ClosetItemAssetRow& row);
+  void OnSave(const std::shared_ptr<ClosetItemAssetRow>& row);
+  void OnItemDragged(int32_t item_id, int32_t item_asset_id, float x, float y);
   const std::vector<std::shared_ptr<model::ItemAsset>>& ap_assets() const { return _apAssets; }
+  // The row's cell on screen now, or nullptr.
+  ClosetItemAssetsCellView* CellOf(const ClosetItemAssetRow& row) const;
+  void BindCell(engine::GameObject& view, int index);
 
  private:
   void Loaded(int32_t asked, std::shared_ptr<model::JsonItem> answer);
   void Reload();
+  void Listen();
+  void Refresh(const ClosetItemAssetRow& row);
 
   avatar::DressingController* _dressingController = nullptr;
   std::shared_ptr<model::Item> _item;
   std::vector<std::shared_ptr<model::ItemAsset>> _apAssets;
+  std::vector<std::shared_ptr<ClosetItemAssetRow>> rows_;
   engine::EventToken search_token_;
+  engine::ScopedSubscription drag_subscription_;
+  avatar::DressingController* listened_ = nullptr;
 };
 
 // Builds the panel, hidden, under `parent`.

@@ -62,6 +62,12 @@ const model::JsonGame& GameConfig() {
       for (const char* colour : kColours) entry->value->push_back(colour);
       game.makeup->push_back(entry);
     }
+    // The closet lists the eye colours by name.
+    auto eye_names = std::make_shared<model::JsonMakeup>();
+    eye_names->key = "103-name";
+    for (int i = 0; i < kMakeupVersions; ++i)
+      eye_names->value->push_back("Eye " + std::to_string(i + 1));
+    game.makeup->push_back(eye_names);
     game.slotMachineMallId = 1;
     // The free gifts a player may send, and those sent back to a friend's gift.
     *game.currentGifts = {1010, 2001, 2002, 2003};

@@ -2,7 +2,8 @@
 // process: the category strip and the colour versions scrolled until later entries come into
 // reused cells, which are tapped; the info button of a piece opens its preview with the gift
 // action, which gives the piece to a friend and takes it off the list; the info button of the
-// piece the saved outfit wears opens the preview without it.
+// piece the saved outfit wears opens the preview without it, and so does a guest's; the eye
+// colours open on the worn colour's row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
   // player as it makes new players).
   void SetUp() override {
     ClientScreenTest::SetUp();
+    if (!social_) return;
     sdk_.config().logged_in = true;
     sdk_.config().access_token = server_.IssueSocialToken(kPlayerId);
     sdk_.config().user_id = std::to_string(kPlayerId);
@@ -65,6 +67,36 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
     if (player_.IsShown(path)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << path << "\" never scrolled into view";
   }
+  // The player comes to own the items (the server's closet, then the client's read of it).
+  ::testing::AssertionResult Own(const std::vector<int32_t>& items) {
+    int64_t user_id = net::Auth::UserId();
+    server_.WithWorld([&](server::World& world) {
+      for (int32_t item : items) world.FindUser(user_id)->Wardrobe->Closet->push_back(item);
+      return 0;
+    });
+    bool refreshed = false;
+    shell::GameManager::Instance()->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
+    return player_.StepUntil([&] { return refreshed; }, 600, "the closet read again");
+  }
+  // Taps the item's info button: its preview opens, titled with its name.
+  ::testing::AssertionResult OpenInfo(int32_t item) {
+    auto tapped = player_.Tap(kItems + std::to_string(item) + "/Container/InfoButton");
+    if (!tapped) return tapped;
+    auto shown = player_.StepUntilShown(std::string(kPreview) + "/Frame", 300);
+    if (!shown) return shown;
+    player_.Step(20);
+    std::string title = player_.TextAt(std::string(kPreview) + "/Frame/Title");
+    std::string name =
+        shell::GameManager::Instance()->CatalogueController()->GetItem(item)->Name.value_or("");
+    if (title == name) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the preview shows \"" << title << "\", not \"" << name << "\"";
+  }
+  ::testing::AssertionResult CloseInfo() {
+    auto tapped = player_.Tap(std::string(kPreview) + "/Frame/CloseButton");
+    if (!tapped) return tapped;
+    return player_.StepUntil([&] { return !player_.IsShown(kPreview); }, 120, "closed");
+  }
   std::vector<int32_t> ServerCloset() {
     int64_t id = net::Auth::UserId();
     return server_.WithWorld([id](server::World& world) {
@@ -72,6 +104,8 @@ class ClosetListsScreenTest : public tests::ClientScreenTest {
       return std::vector<int32_t>(closet.begin(), closet.end());
     });
   }
+
+  bool social_ = true;  // signed in through the social network, else a guest
 };
 
 TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesAPieceAway) {
@@ -81,15 +115,7 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   std::vector<int32_t> dresses = manager->CatalogueController()->GetIdsByCategory(506);
   ASSERT_GE(dresses.size(), 2u);
   const int32_t worn = dresses[0], gift = dresses[1];
-  int64_t user_id = net::Auth::UserId();
-  server_.WithWorld([&](server::World& world) {
-    world.FindUser(user_id)->Wardrobe->Closet->push_back(worn);
-    world.FindUser(user_id)->Wardrobe->Closet->push_back(gift);
-    return 0;
-  });
-  bool refreshed = false;
-  manager->RefreshUserStatsWithCloset([&] { refreshed = true; }, false);
-  ASSERT_TRUE(player_.StepUntil([&] { return refreshed; }, 600, "the closet read again"));
+  ASSERT_TRUE(Own({worn, gift}));
   player_.Step(8);
   ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/ClosetButton"));
   ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
@@ -181,15 +207,10 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   player_.Step(40);
 
   // The worn dress: the preview without the gift action.
-  ASSERT_TRUE(player_.Tap(kItems + std::to_string(worn) + "/Container/InfoButton"));
-  ASSERT_TRUE(player_.StepUntilShown(std::string(kPreview) + "/Frame", 300));
-  player_.Step(20);
-  EXPECT_EQ(player_.TextAt(std::string(kPreview) + "/Frame/Title"),
-            manager->CatalogueController()->GetItem(worn)->Name.value_or(""));
+  ASSERT_TRUE(OpenInfo(worn));
   EXPECT_FALSE(player_.IsShown(std::string(kPreview) + "/Frame/Content/GiftButton"));
   player_.Screenshot("closet_info_worn");
-  ASSERT_TRUE(player_.Tap(std::string(kPreview) + "/Frame/CloseButton"));
-  ASSERT_TRUE(player_.StepUntil([&] { return !player_.IsShown(kPreview); }, 120, "closed"));
+  ASSERT_TRUE(CloseInfo());
 
   // The other dress: the preview with the gift action, given to the first friend listed.
   ASSERT_TRUE(player_.Tap(kItems + std::to_string(gift) + "/Container/InfoButton"));
@@ -218,6 +239,96 @@ TEST_F(ClosetListsScreenTest, ScrolledListsReuseTheirCellsAndTheInfoButtonGivesA
   EXPECT_TRUE(player_.IsShown(kItems + std::to_string(worn)));
   EXPECT_EQ(closet->selected_type(), MenuType::Clothes);
   player_.Screenshot("closet_after_gift");
+}
+
+TEST_F(ClosetListsScreenTest, TheEyeColoursOpenOnTheWornVersionsRow) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  player_.Step(8);
+  const std::string versions(kVersions);
+  const std::string eyes = std::string(kStrip) + "/Content/CategoryCell 602";
+  ClosetController* closet = nullptr;
+  auto open_eyes = [&]() -> ::testing::AssertionResult {
+    auto tapped = player_.Tap("HomeCanvas/Buttons/ClosetButton");
+    if (!tapped) return tapped;
+    auto shown = player_.StepUntilShown("ClosetCanvas/ActionButton", 300);
+    if (!shown) return shown;
+    player_.Step(8);
+    closet = ClosetController::Instance();
+    if (!(tapped = player_.Tap("ClosetCanvas/Menus/CharacterCategoryButton"))) return tapped;
+    player_.Step(4);
+    if (!(tapped = player_.Tap(eyes))) return tapped;
+    player_.Step(8);
+    if (closet->selected_category() != 602)
+      return ::testing::AssertionFailure() << "on category " << closet->selected_category();
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(open_eyes());
+  ASSERT_GT(closet->color_pickers().size(), 5u) << "more versions than the list shows at once";
+  const int32_t first_version = closet->color_pickers().front().Version;
+  const int32_t last_version = closet->color_pickers().back().Version;
+  const std::string first = versions + "/Content/ColorPickerCell " + std::to_string(first_version);
+  const std::string last = versions + "/Content/ColorPickerCell " + std::to_string(last_version);
+  ASSERT_TRUE(closet->color_pickers().front().Selected()) << "the first colour is worn at first";
+  EXPECT_TRUE(player_.IsShown(first));
+  EXPECT_FALSE(player_.IsShown(last));
+
+  // A pair of eyes put on, in the last colour, and saved.
+  ASSERT_FALSE(closet->items_shown().empty());
+  ASSERT_TRUE(player_.Tap(kItems + std::to_string(closet->items_shown().front())));
+  player_.Step(4);
+  ASSERT_TRUE(ScrollUntilShown(versions, last));
+  ASSERT_TRUE(player_.Tap(last));
+  player_.Step(4);
+  ASSERT_NE(closet->dressingController->GetEyes(), nullptr);
+  EXPECT_EQ(closet->dressingController->GetEyesVersion(), last_version);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ActionButton"));
+  // The saved outfit's record in the client holds the colour.
+  ASSERT_TRUE(player_.StepUntil(
+      [&] {
+        const auto* eye = shell::GameManager::Instance()->User()->Avatar->Makeup->get("103");
+        const int64_t* version = eye && *eye ? (*eye)->get("version") : nullptr;
+        return version && *version == last_version;
+      },
+      600, "the saved eye colour"));
+  player_.Step(40);
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/CancelButton"));
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 600, "Home again"));
+  player_.Step(8);
+
+  // Opened again, the list stands on the worn colour's row.
+  ASSERT_TRUE(open_eyes());
+  EXPECT_TRUE(player_.IsShown(last)) << "the worn colour is on screen";
+  EXPECT_FALSE(player_.IsShown(first)) << "the list jumped past the first rows";
+  EXPECT_TRUE(closet->color_pickers().back().Selected());
+  player_.Screenshot("closet_eyes_on_worn_colour");
+  closet->Close();
+}
+
+class ClosetGuestListsScreenTest : public ClosetListsScreenTest {
+ protected:
+  ClosetGuestListsScreenTest() { social_ = false; }
+};
+
+TEST_F(ClosetGuestListsScreenTest, AGuestsInfoButtonOpensThePreviewWithoutTheGiftAction) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  ASSERT_TRUE(net::Auth::IsGuest());
+  auto* manager = shell::GameManager::Instance();
+  // A dress not worn, the kind a signed-in player may give away.
+  std::vector<int32_t> dresses = manager->CatalogueController()->GetIdsByCategory(506);
+  ASSERT_GE(dresses.size(), 2u);
+  const int32_t dress = dresses[1];
+  ASSERT_TRUE(Own({dress}));
+  player_.Step(8);
+  ASSERT_TRUE(player_.Tap("HomeCanvas/Buttons/ClosetButton"));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/ActionButton", 300));
+  player_.Step(8);
+  ASSERT_TRUE(player_.IsShown(kItems + std::to_string(dress)));
+  ASSERT_TRUE(OpenInfo(dress));
+  EXPECT_FALSE(player_.IsShown(std::string(kPreview) + "/Frame/Content/GiftButton"));
+  player_.Screenshot("closet_info_guest");
+  ASSERT_TRUE(CloseInfo());
+  const auto owned = ServerCloset();
+  EXPECT_NE(std::find(owned.begin(), owned.end(), dress), owned.end()) << "still the guest's";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -745,7 +746,8 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputField"));
   TypeAndEnter(player_, std::to_string(dress));
   ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputButton"));
-  std::string row = "ClosetCanvas/ItemAssets/Rows/AssetCell " + std::to_string(pieces[0]);
+  std::string row =
+      "ClosetCanvas/ItemAssets/Rows/List/Content/AssetCell " + std::to_string(pieces[0]);
   ASSERT_TRUE(player_.StepUntilShown(row, 300));
   std::vector<int32_t> listed;
   for (const auto& asset : closet_assets()->ap_assets()) listed.push_back(asset->Id);
@@ -871,6 +873,114 @@ TEST_F(ClosetScreenTest, TheItemOffsetToolFetchesAdjustsAndSavesAPiece) {
                         600, "the failed save reported"));
   EXPECT_TRUE(player_.IsShown(row + "/SaveButton"));
   ClosetController::Instance()->Close();
+}
+
+// The views of the offset tool's rows on screen now.
+std::set<engine::GameObject*> ToolRowViews(tests::ScriptedPlayer& player) {
+  std::set<engine::GameObject*> views;
+  if (engine::GameObject* content = player.Find("ClosetCanvas/ItemAssets/Rows/List/Content"))
+    for (engine::Transform* child : content->transform().children())
+      if (child->game_object().active_self()) views.insert(&child->game_object());
+  return views;
+}
+
+TEST_F(ClosetScreenTest, TheOffsetToolsRowsScrollIntoReusedCellsThatShowTheirOwnPiece) {
+  ASSERT_TRUE(player_.StepUntil([&] { return OnHome(); }, 3000, "Home"));
+  auto* manager = shell::GameManager::Instance();
+  player_.Step(8);
+  manager->Game()->admins->push_back(std::to_string(manager->User()->Info->user_id));
+  net::ClientConfig with_token = net::Settings::Config();
+  with_token.item_tool_access_token = "t00l42";
+  net::ScopedClientConfig tool(with_token);
+  ASSERT_TRUE(player_.Tap(kClosetButton));
+  ASSERT_TRUE(player_.StepUntilShown("ClosetCanvas/Menus/ItemAssetsCategoryButton", 60));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/Menus/ItemAssetsCategoryButton"));
+  player_.Step(2);
+
+  // A hair: two pieces for each of its colours, more rows than the panel shows.
+  int32_t hair = manager->CatalogueController()->GetIdsByCategory(601).front();
+  std::vector<std::shared_ptr<model::ItemAsset>> pieces;
+  for (const auto& asset : *manager->CatalogueController()->GetItem(hair)->Assets())
+    if (asset->DisplayType == model::ItemAsset::ItemAssetDisplayType::AP) pieces.push_back(asset);
+  ASSERT_GE(pieces.size(), 5u);
+  const std::string rows = "ClosetCanvas/ItemAssets/Rows/List";
+  auto cell = [&](const model::ItemAsset& piece) {
+    return rows + "/Content/AssetCell " + std::to_string(piece.Id);
+  };
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputField"));
+  TypeAndEnter(player_, std::to_string(hair));
+  ASSERT_TRUE(player_.Tap("ClosetCanvas/ItemAssets/SearchInputButton"));
+  ASSERT_TRUE(player_.StepUntilShown(cell(*pieces.front()), 300));
+  const std::string first = cell(*pieces.front()), last = cell(*pieces.back());
+  EXPECT_FALSE(player_.IsShown(last)) << "the last piece starts off screen";
+  // The first piece is being adjusted, and dragged, when it scrolls away.
+  ASSERT_TRUE(player_.Tap(first + "/AdjustButton"));
+  player_.Step(2);
+  ClosetController* closet = ClosetController::Instance();
+  closet->dressingController->ItemAssetOffsetsChanged.Raise(hair, pieces.front()->Id, 7.5f, 3);
+  EXPECT_EQ(player_.TextAt(first + "/OffsetX"), "x: " + Decimal(pieces.front()->OffsetX) + "(7.5)");
+  std::set<engine::GameObject*> first_views = ToolRowViews(player_);
+
+  // Scrolled at once, before the first rows' pictures had time to come.
+  for (int flick = 0; flick < 6 && !player_.IsShown(last); ++flick) {
+    ASSERT_TRUE(player_.Drag(rows, {0, 160}, 6));
+    player_.Step(30);
+  }
+  ASSERT_TRUE(player_.IsShown(last)) << "the last piece never scrolled into view";
+  EXPECT_FALSE(player_.IsShown(first));
+  EXPECT_TRUE(first_views.contains(player_.Find(last))) << "the last piece came into a reused cell";
+  // Every row on screen shows its own piece, idle, with its own picture.
+  auto picture_of = [&](const model::ItemAsset& piece) {
+    return net::UrlManager::Instance().BuildCdnUrl(piece.GetAssetValue(hair));
+  };
+  for (const auto& piece : pieces) {
+    std::string path = cell(*piece);
+    if (!player_.IsShown(path)) continue;
+    SCOPED_TRACE(path);
+    EXPECT_EQ(player_.TextAt(path + "/AssetId"), PieceLabel(piece->PieceId));
+    EXPECT_EQ(player_.TextAt(path + "/OffsetX"), "x: " + Decimal(piece->OffsetX));
+    EXPECT_EQ(player_.TextAt(path + "/OffsetY"), "y: " + Decimal(piece->OffsetY));
+    EXPECT_EQ(player_.TextAt(path + "/Status"), "");
+    EXPECT_TRUE(player_.IsShown(path + "/AdjustButton"));
+    EXPECT_FALSE(player_.IsShown(path + "/SaveButton"));
+    EXPECT_FALSE(player_.IsShown(path + "/ResetButton"));
+    engine::GameObject* preview = player_.Find(path + "/ItemPreview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetComponent<shell::RemoteImage>()->url(), picture_of(*piece));
+  }
+  player_.Step(60);  // every picture, early or late, has come
+  for (const auto& piece : pieces) {
+    std::string path = cell(*piece);
+    if (!player_.IsShown(path)) continue;
+    SCOPED_TRACE(path);
+    std::string file = std::string(QUILLORA_BINARY_DIR) + "/content/qlm/items/1.0/" +
+                       std::to_string(hair) + "/l/" + std::to_string(piece->Id) + ".png";
+    auto bytes = engine::ReadFileToString(file);
+    ASSERT_TRUE(bytes) << file;
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine::ReadImageSize(
+        std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), &w, &h));
+    auto* image = player_.Find(path + "/ItemPreview")->GetComponent<engine::Image>();
+    ASSERT_TRUE(image->sprite() && image->sprite()->texture());
+    EXPECT_EQ(image->sprite()->texture()->width(), w);
+    EXPECT_EQ(image->sprite()->texture()->height(), h);
+  }
+  player_.Screenshot("closet_offset_tool_scrolled");
+
+  // Back at the top, the first piece is still being adjusted, with its dragged offsets.
+  for (int flick = 0; flick < 6 && !player_.IsShown(first); ++flick) {
+    ASSERT_TRUE(player_.Drag(rows, {0, -160}, 6));
+    player_.Step(30);
+  }
+  ASSERT_TRUE(player_.IsShown(first));
+  EXPECT_EQ(player_.TextAt(first + "/OffsetX"), "x: " + Decimal(pieces.front()->OffsetX) + "(7.5)");
+  EXPECT_TRUE(player_.IsShown(first + "/SaveButton"));
+  EXPECT_FALSE(player_.IsShown(first + "/AdjustButton"));
+  ASSERT_TRUE(player_.Tap(first + "/ResetButton"));
+  player_.Step(2);
+  EXPECT_EQ(player_.TextAt(first + "/OffsetX"), "x: " + Decimal(pieces.front()->OffsetX));
+  EXPECT_TRUE(player_.IsShown(first + "/AdjustButton"));
+  closet->Close();
 }
 
 class DressingRoomSceneTest : public ClosetScreenTest {

@@ -77,6 +77,10 @@ void GameTourTest::EveryHomePanel() {
   }));
   ASSERT_TRUE(player_.Tap(malls + "Content/TabVipButton"));
   ASSERT_TRUE(ReachShown("malls_vip", malls + "Content/List/Content/Cell 0 to 1/Mall 0/Container"));
+  // The panel opens again on the tab shown last: back to the malls every player may visit.
+  ASSERT_TRUE(player_.Tap(malls + "Content/TabRegularButton"));
+  ASSERT_TRUE(
+      player_.StepUntilShown(malls + "Content/List/Content/Cell 0 to 2/Mall 0/Container", 300));
   ASSERT_TRUE(player_.Tap(malls + "CloseButton"));
   ASSERT_TRUE(Gone("malls", "MallsCanvas/MallsPanel"));
 
