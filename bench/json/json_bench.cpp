@@ -337,7 +337,12 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// One timed run of a phase, after an untimed one: the timed run then finds the text in the cache
+// and the heap as the phase itself leaves it, not as the previous phase left it (the frees of a
+// big answer's contents move the allocator's top and evict the cache). What either run made is
+// freed outside the timing.
 double Seconds(Kept (*fn)(const Data&), const Data& d) {
+  fn(d).reset();
   double start = Now();
   Kept kept = fn(d);
   double made = Now();
@@ -351,7 +356,7 @@ double Median(std::vector<double> v) {
 }
 
 // Each iteration times every phase once, interleaved, so the ratios come from the same moments;
-// the medians are reported.
+// the medians are reported. Manual time counts only the timed runs.
 void BM_Ratios(benchmark::State& state) {
   const Data& d = GetData();
   std::vector<double> p, g, f, pc, s;

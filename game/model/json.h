@@ -103,10 +103,12 @@ std::string ToJson(const T& record) {
 
 }  // namespace game::model
 
-// A record's readers and writer are compiled once, in its group's json_instances_*.cpp, instead of
-// in every file that reads or writes it: its header declares them with QUILLORA_JSON_EXTERN, that
-// file defines them with QUILLORA_JSON_INSTANTIATE (both outside any namespace).
+// A record's readers and writer (its codec and entry points) are compiled once, in its group's
+// json_instances_*.cpp, instead of in every file that reads or writes it or a record holding it:
+// its header declares them with QUILLORA_JSON_EXTERN, that file defines them with
+// QUILLORA_JSON_INSTANTIATE (both outside any namespace).
 #define QUILLORA_JSON_ENTRY_POINTS(kind, T)                                                        \
+  QUILLORA_JSON_RECORD_CODEC(kind, T);                                                             \
   kind std::shared_ptr<T> game::model::FromJson<T>(std::string_view);                              \
   kind bool game::model::PopulateFromJson<T>(std::string_view, T&, engine::json::ReleasedValues*); \
   kind std::shared_ptr<T> game::model::FromJsonStrict<T>(std::string_view);                        \

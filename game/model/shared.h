@@ -74,14 +74,18 @@ class Map {
   }
 
   std::pair<iterator, bool> insert_or_assign(K key, V value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
+    auto [it, added] = index_.try_emplace(key, entries_.size());
+    if (!added) {
       entries_[it->second].second = std::move(value);
       return {entries_.begin() + it->second, false};
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
     return {entries_.end() - 1, true};
+  }
+
+  void reserve(size_t count) {
+    entries_.reserve(count);
+    index_.reserve(count);
   }
 
   // Adds only when the key is new.

@@ -82,6 +82,12 @@ class ReadContext {
   // `name` must outlive its step (names come from the text being read).
   void PushMember(std::string_view name) { Push({name.data() ? name.data() : "", name.size()}); }
   void PushIndex(size_t index) { Push({nullptr, index}); }
+  // Re-aims the step at `at` (pushed by the caller) at another member or element, so a container
+  // pushes one step for all its entries.
+  void SetMember(size_t at, std::string_view name) {
+    path_[at] = {name.data() ? name.data() : "", name.size()};
+  }
+  void SetIndex(size_t at, size_t index) { path_[at] = {nullptr, index}; }
   void Pop(size_t previous_length) { depth_ = previous_length; }
   size_t path_length() const { return depth_; }
   std::string Path() const;
@@ -202,11 +208,11 @@ bool ReadAsValue(const Token* token, T& out, ReadContext& context) {
   return CodecT::Read(document, out, context);
 }
 
-// The value of an integer token of at most 18 digits (so that it fits); false for any other.
-inline bool ShortInteger(const Token& token, int64_t& out) {
-  if (token.kind != Token::kNumber) return false;
-  const char* at = token.text;
-  const char* end = at + token.length;
+// The value of a decimal text of at most 18 digits (so that it fits) after an optional '-'; false
+// for any other.
+inline bool ShortDecimal(std::string_view text, int64_t& out) {
+  const char* at = text.data();
+  const char* end = at + text.size();
   bool negative = at != end && *at == '-';
   if (negative) ++at;
   if (at == end || end - at > 18) return false;
@@ -218,6 +224,11 @@ inline bool ShortInteger(const Token& token, int64_t& out) {
   }
   out = negative ? -v : v;
   return true;
+}
+
+// The value of an integer token of at most 18 digits; false for any other.
+inline bool ShortInteger(const Token& token, int64_t& out) {
+  return token.kind == Token::kNumber && ShortDecimal(token.view(), out);
 }
 }  // namespace internal
 
@@ -567,9 +578,10 @@ struct Codec<std::vector<T>> {
     if (!value.IsArray()) return context.Fail("a list");
     std::vector<T> decoded;
     decoded.reserve(value.Size());
+    size_t mark = context.path_length();
+    context.PushIndex(0);
     bool ok = value.Elements([&](size_t i, Node item) {
-      size_t mark = context.path_length();
-      context.PushIndex(i);
+      context.SetIndex(mark, i);
       T element{};
       bool read = true;
       if constexpr (IsSharedRecord<T>::value) {
@@ -583,11 +595,11 @@ struct Codec<std::vector<T>> {
         read = item.template Read<Codec<T>>(element, context);
       }
       if (!read) return false;  // the path still names the element
-      context.Pop(mark);
       decoded.push_back(std::move(element));
       return true;
     });
     if (!ok) return false;
+    context.Pop(mark);
     internal::Replace(out, std::move(decoded), context);
     return true;
   }
@@ -675,24 +687,30 @@ struct Codec<M> {
     if (!value.IsObject()) return context.Fail("an object of entries");
     M decoded;
     if constexpr (requires { decoded.reserve(size_t{}); }) decoded.reserve(value.Size());
+    size_t mark = context.path_length();
+    context.PushMember({});
     bool ok = value.Members([&](std::string_view name, Node item) {
-      size_t mark = context.path_length();
-      context.PushMember(name);
+      context.SetMember(mark, name);
       Key key{};
       if constexpr (std::is_same_v<Key, std::string>) {
         key = std::string(name);
       } else {
-        std::optional<int64_t> number = engine::ParseDecimal<int64_t>(name);
-        if (!number || !internal::InRange<Key>(*number)) return context.Fail("decimal keys");
-        key = static_cast<Key>(*number);
+        int64_t number = 0;
+        if (!internal::ShortDecimal(name, number)) {
+          std::optional<int64_t> parsed = engine::ParseDecimal<int64_t>(name);
+          if (!parsed) return context.Fail("decimal keys");
+          number = *parsed;
+        }
+        if (!internal::InRange<Key>(number)) return context.Fail("decimal keys");
+        key = static_cast<Key>(number);
       }
       Mapped mapped{};
       if (!item.template Read<Codec<Mapped>>(mapped, context)) return false;
-      context.Pop(mark);
       decoded.insert_or_assign(std::move(key), std::move(mapped));
       return true;
     });
     if (!ok) return false;
+    context.Pop(mark);
     internal::Replace(out, std::move(decoded), context);
     return true;
   }
@@ -713,50 +731,16 @@ struct Codec<M> {
 
 // ---- records ----------------------------------------------------------------------------------
 
+// A record's codec. Its functions are defined out of the class, so not inline: a record whose
+// header declares them with QUILLORA_JSON_RECORD_CODEC(extern template, T) (the game's
+// QUILLORA_JSON_EXTERN does) is compiled once, in the file that instantiates them, and not again in
+// every file whose records hold it.
 template <class T>
-requires Record<T>
-struct Codec<T> {
-  static bool Read(const Value& value, T& out, ReadContext& context) {
-    return ReadNode(DomNode{&value}, out, context);
-  }
+struct RecordCodec {
+  static bool Read(const Value& value, T& out, ReadContext& context);
   template <class Node>
-  static bool ReadNode(Node value, T& out, ReadContext& context) {
-    if (!value.IsObject()) return context.Fail("an object");
-    static constexpr auto kMembers = T::JsonMembers();
-    return value.Members([&](std::string_view name, Node item) {
-      if (item.IsNull()) return true;
-      size_t mark = context.path_length();
-      context.PushMember(name);
-      bool ok = std::apply(
-          [&](const auto&... member) { return ReadMember(out, name, item, context, member...); },
-          kMembers);
-      if (!ok) {
-        if (!context.general()) return false;
-        context.ReportFailure();
-      }
-      context.Pop(mark);
-      return true;
-    });
-  }
-
-  static void Write(JsonWriter& writer, const T& value) {
-    static constexpr auto kMembers = T::JsonMembers();
-    writer.StartObject();
-    std::apply(
-        [&](const auto&... member) {
-          (
-              [&] {
-                if constexpr (std::remove_cvref_t<decltype(member)>::kWritten) {
-                  writer.Key(member.name.data(),
-                             static_cast<rapidjson::SizeType>(member.name.size()));
-                  member.Write(writer, value);
-                }
-              }(),
-              ...);
-        },
-        kMembers);
-    writer.EndObject();
-  }
+  static bool ReadNode(Node value, T& out, ReadContext& context);
+  static void Write(JsonWriter& writer, const T& value);
 
  private:
   // Finds the member for a JSON name (exact first; the general reader then ignores case) and reads
@@ -778,6 +762,71 @@ struct Codec<T> {
     return ok;
   }
 };
+
+template <class T>
+requires Record<T>
+struct Codec<T> : RecordCodec<T> {
+};
+
+template <class T>
+bool RecordCodec<T>::Read(const Value& value, T& out, ReadContext& context) {
+  return ReadNode(DomNode{&value}, out, context);
+}
+
+template <class T>
+template <class Node>
+bool RecordCodec<T>::ReadNode(Node value, T& out, ReadContext& context) {
+  if (!value.IsObject()) return context.Fail("an object");
+  static constexpr auto kMembers = T::JsonMembers();
+  size_t mark = context.path_length();
+  context.PushMember({});
+  bool ok = value.Members([&](std::string_view name, Node item) {
+    if (item.IsNull()) return true;
+    context.SetMember(mark, name);
+    bool read = std::apply(
+        [&](const auto&... member) { return ReadMember(out, name, item, context, member...); },
+        kMembers);
+    if (!read) {
+      if (!context.general()) return false;  // the path still names the member
+      context.ReportFailure();
+      context.Pop(mark + 1);
+    }
+    return true;
+  });
+  if (ok) context.Pop(mark);
+  return ok;
+}
+
+template <class T>
+void RecordCodec<T>::Write(JsonWriter& writer, const T& value) {
+  static constexpr auto kMembers = T::JsonMembers();
+  writer.StartObject();
+  std::apply(
+      [&](const auto&... member) {
+        (
+            [&] {
+              if constexpr (std::remove_cvref_t<decltype(member)>::kWritten) {
+                writer.Key(member.name.data(),
+                           static_cast<rapidjson::SizeType>(member.name.size()));
+                member.Write(writer, value);
+              }
+            }(),
+            ...);
+      },
+      kMembers);
+  writer.EndObject();
+}
+
+// A record's codec, declared (kind `extern template`) in its header and defined (kind `template`)
+// in one file; outside any namespace.
+#define QUILLORA_JSON_RECORD_CODEC(kind, T)                                    \
+  kind bool engine::json::RecordCodec<T>::Read(const engine::json::Value&, T&, \
+                                               engine::json::ReadContext&);    \
+  kind bool engine::json::RecordCodec<T>::ReadNode<engine::json::TokenNode>(   \
+      engine::json::TokenNode, T&, engine::json::ReadContext&);                \
+  kind bool engine::json::RecordCodec<T>::ReadNode<engine::json::DomNode>(     \
+      engine::json::DomNode, T&, engine::json::ReadContext&);                  \
+  kind void engine::json::RecordCodec<T>::Write(engine::json::JsonWriter&, const T&)
 
 // ---- entry points -----------------------------------------------------------------------------
 

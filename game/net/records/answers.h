@@ -259,5 +259,11 @@ struct FashionShowCheckFilled {
 
 }  // namespace game::net
 
-// Read by several requests: compiled once, in json_instances_answers.cpp.
+// Read in more than one file: compiled once, in json_instances_answers.cpp.
 QUILLORA_JSON_EXTERN(game::net::ChangeResponse);
+QUILLORA_JSON_EXTERN(game::net::BatchResponse);
+QUILLORA_JSON_EXTERN(game::net::EncodedBatchResponse);
+QUILLORA_JSON_EXTERN(game::net::MysteryBoxResponse);
+QUILLORA_JSON_EXTERN(game::net::JsonCatalogueOrderResponse);
+QUILLORA_JSON_EXTERN(game::net::JsonFashionShowVoteResponse);
+QUILLORA_JSON_EXTERN(game::net::JsonRequestedUserDataResponse);

@@ -132,6 +132,10 @@ TEST(JsonTokenReader, ReadsEveryInputAsTheDocumentReaderDoes) {
       R"({"I": 7, "s": "lower", "S": "upper", "i": 8})",
       R"({"s": "a", "s": "b", "S": null, "LIST": [1], "list": [2, 3]})",
       R"({"unknown": {"deep": [[[{"x": [1, {"y": null}]}]]]}, "i": 9})",
+      // nested past what the parse takes on the stack, read and not JSON
+      R"({"unknown": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[{}]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]],)"
+      R"( "leaf": {"n": 1}, "groups": {"g": [{"s": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}]}})",
+      R"({"i": 2, "list": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1,]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
       R"({"": 1, "i": 2, "leaf": {"": {"n": "x"}, "N": 4}})",
       // a bad member inside a list inside a map: reported with its path, the rest read
       R"({"groups": {"g1": [{"n": 1}, {"n": "bad", "s": "x"}], "g2": [null, {"s": 5}]}, "i": 3})",
