@@ -359,15 +359,10 @@ bool MayNeedMending(std::string_view text) {
   return false;
 }
 
-// Nesting the recursive parse may reach: its stack use stays a few kilobytes.
-constexpr size_t kRecursiveDepth = 32;
-
-// Records parse events as tokens; strings and numbers stay in the parsed buffer. With a depth
-// limit it stops the parse at a container nested deeper.
+// Records parse events as tokens; strings and numbers stay in the parsed buffer.
 class TokenHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TokenHandler> {
  public:
-  TokenHandler(std::vector<Token>& tokens, size_t depth_limit)
-      : tokens_(tokens), depth_limit_(depth_limit) {}
+  explicit TokenHandler(std::vector<Token>& tokens) : tokens_(tokens) {}
   bool Null() { return Add(Token::kNull); }
   bool Bool(bool b) { return Add(b ? Token::kTrue : Token::kFalse); }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
@@ -390,7 +385,6 @@ class TokenHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Toke
     return true;
   }
   bool Open(Token::Kind kind) {
-    if (open_.size() >= depth_limit_) return false;
     open_.push_back(tokens_.size());
     return Add(kind);
   }
@@ -404,14 +398,10 @@ class TokenHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Toke
   }
 
   std::vector<Token>& tokens_;
-  size_t depth_limit_;
   std::vector<size_t> open_;
 };
 
-// Parses `buffer` in place into tokens. The recursive parse is the faster one; it stops at any
-// error, including a nesting deeper than kRecursiveDepth, and the caller then parses a fresh copy
-// iteratively (which also gives the error to report).
-template <bool kIterative>
+// Parses `buffer` in place into tokens.
 rapidjson::ParseResult ParseTokens(std::string& buffer, std::vector<Token>& tokens) {
   // Byte-order-mark bytes at the start are skipped one by one, as the document parser does.
   size_t start = 0;
@@ -420,11 +410,11 @@ rapidjson::ParseResult ParseTokens(std::string& buffer, std::vector<Token>& toke
   }
   // Iterative: nesting depth costs heap, not stack. Numbers are kept as text and converted by the
   // codec that reads them, exactly (from_chars), so the parser need not copy their digits.
-  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag |
-                              (kIterative ? unsigned{rapidjson::kParseIterativeFlag} : 0u);
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
+                              rapidjson::kParseNumbersAsStringsFlag;
   tokens.clear();
   tokens.reserve(buffer.size() / 6 + 4);
-  TokenHandler handler(tokens, kIterative ? SIZE_MAX : kRecursiveDepth);
+  TokenHandler handler(tokens);
   rapidjson::InsituStringStream stream(buffer.data() + start);
   rapidjson::Reader reader;
   rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
@@ -505,18 +495,12 @@ void ParsedText::Wipe() {
 
 bool ParseText(std::string_view text, ParsedText& parsed, std::string& error) {
   auto parse = [&](std::string_view source) {
+    parsed.Wipe();
     // Grown by hand so that no copy is freed unwiped.
     std::string& buffer = parsed.storage_->buffer;
-    auto copy = [&] {
-      parsed.Wipe();
-      if (buffer.capacity() < source.size()) std::string().swap(buffer);
-      buffer.assign(source);
-    };
-    copy();
-    rapidjson::ParseResult shallow = ParseTokens<false>(buffer, parsed.storage_->tokens);
-    if (!shallow.IsError()) return shallow;
-    copy();  // the failed parse rewrote the buffer in place
-    return ParseTokens<true>(buffer, parsed.storage_->tokens);
+    if (buffer.capacity() < source.size()) std::string().swap(buffer);
+    buffer.assign(source);
+    return ParseTokens(buffer, parsed.storage_->tokens);
   };
   // Numbers reach the codecs as text and are converted exactly, so a number needs mending only
   // where the parser refuses it; surrogates are looked for first, since the parser takes a lone
