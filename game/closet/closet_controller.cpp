@@ -771,7 +771,10 @@ engine::Routine ClosetController::DoSnapshot() {
           StopOverlay();
           *done = true;
         }));
-    co_await engine::WaitUntil([done] { return *done; });
+    // A plain pointer in the awaited lambda: GCC 12 destroys a co_await operand's temporaries
+    // twice, and a copied shared_ptr would be released twice.
+    const bool* finished = done.get();
+    co_await engine::WaitUntil([finished] { return *finished; });
     restore();
     co_return;
   }
