@@ -29,10 +29,15 @@
 #include "platform/ads/mobile_ads.h"
 #include "platform/purchases/purchase_store.h"
 #include "server/lib/server.h"
+#include "tests/support/store_grid_on_screen.h"
 #include "tests/support/store_visit_screen_test.h"
 
 namespace game::e2e {
 namespace tour {
+
+using ::tests::CellOnScreen;
+using ::tests::DropCellFor;
+using ::tests::ScreenOf;
 
 inline constexpr char kReceiptKey[] = "tour-receipt-key";
 inline constexpr char kShop[] = "StoreCanvas/Shop/StorePopup/Frame/Content/";
@@ -238,39 +243,6 @@ class GameTourTest : public tests::StoreVisitScreenTest {
     return server_.WithWorld(
         [id](server::World& world) { return world.FindStore(id, 1)->store->Identifiers->size(); });
   }
-  engine::Vector2 ScreenOf(engine::Vector3 world) {
-    engine::Camera* camera =
-        engine::GameObject::Find("CAMERA_MAIN")->GetComponent<engine::Camera>();
-    engine::Vector3 screen = camera->WorldToScreenPoint(world);
-    return {screen.x, screen.y};
-  }
-  engine::Vector2 CellOnScreen(int32_t row, int32_t column) {
-    store::StoreCell* cell = store::StoreGrid::Instance()->CellAt(row, column);
-    return ScreenOf(cell->transform().TransformPoint(cell->hitBox->center()));
-  }
-  // A cell the item may be dropped over (the grid's own rule), reached by an upward drag.
-  std::optional<std::pair<int32_t, int32_t>> DropCellFor(const model::Item& item,
-                                                         engine::Vector2 from) {
-    using store::StoreGrid;
-    StoreGrid* grid = StoreGrid::Instance();
-    for (int32_t r = 1; r < StoreGrid::GridRows - 1; ++r) {
-      for (int32_t c = 1; c < StoreGrid::GridColumns - 1; ++c) {
-        engine::Vector2 at = CellOnScreen(r, c);
-        if (at.y < 300 || at.y > 600 || at.x < 160 || at.x > 1120 ||
-            std::fabs(at.x - from.x) > 0.6f * (at.y - from.y)) {
-          continue;
-        }
-        int32_t ar = item.GridSlotsHeight >= 2 ? r - item.GridSlotsHeight / 2 : r;
-        int32_t ac = item.GridSlotsWidth >= 2 ? c - item.GridSlotsWidth / 2 : c;
-        bool ok = grid->TryHighlightStoreItem(ar, ac, item.GridSlotsHeight, item.GridSlotsWidth,
-                                              item.Category);
-        grid->ResetColors();
-        if (ok) return std::pair{r, c};
-      }
-    }
-    return std::nullopt;
-  }
-
   // The closet from Home: the clothes taken off and saved, the server's outfit the held one.
   void ClosetWithASave() {
     ASSERT_TRUE(player_.StepUntil([&] { return HomeSettled(); }, 300, "Home before the closet"));

@@ -31,10 +31,15 @@
 #include "game/store/store_openers.h"
 #include "game/store/store_shelf.h"
 #include "server/lib/server.h"
+#include "tests/support/store_grid_on_screen.h"
 #include "tests/support/store_visit_screen_test.h"
 
 namespace game::store {
 namespace {
+
+using ::tests::CellOnScreen;
+using ::tests::DropCellFor;
+using ::tests::ScreenOf;
 
 std::string PathOf(const engine::GameObject& object) {
   std::string path = object.name();
@@ -140,40 +145,6 @@ class StoreScreenTest : public tests::StoreVisitScreenTest {
     return ::testing::AssertionSuccess();
   }
 
-  engine::Vector2 ScreenOf(engine::Vector3 world) {
-    engine::Camera* camera =
-        engine::GameObject::Find("CAMERA_MAIN")->GetComponent<engine::Camera>();
-    engine::Vector3 screen = camera->WorldToScreenPoint(world);
-    return {screen.x, screen.y};
-  }
-  // The middle of a grid cell on screen.
-  engine::Vector2 CellOnScreen(int32_t row, int32_t column) {
-    StoreCell* cell = StoreGrid::Instance()->CellAt(row, column);
-    return ScreenOf(cell->transform().TransformPoint(cell->hitBox->center()));
-  }
-  // A cell the item may be dropped over (the grid's own rule), reachable by an upward drag
-  // from `from`.
-  std::optional<std::pair<int32_t, int32_t>> DropCellFor(const model::Item& item,
-                                                         engine::Vector2 from) {
-    StoreGrid* grid = StoreGrid::Instance();
-    for (int32_t r = 1; r < StoreGrid::GridRows - 1; ++r) {
-      for (int32_t c = 1; c < StoreGrid::GridColumns - 1; ++c) {
-        engine::Vector2 at = CellOnScreen(r, c);
-        // Inside the screen, away from the edges where the camera scrolls.
-        if (at.y < 300 || at.y > 600 || at.x < 160 || at.x > 1120 ||
-            std::fabs(at.x - from.x) > 0.6f * (at.y - from.y)) {
-          continue;
-        }
-        int32_t ar = item.GridSlotsHeight >= 2 ? r - item.GridSlotsHeight / 2 : r;
-        int32_t ac = item.GridSlotsWidth >= 2 ? c - item.GridSlotsWidth / 2 : c;
-        bool ok = grid->TryHighlightStoreItem(ar, ac, item.GridSlotsHeight, item.GridSlotsWidth,
-                                              item.Category);
-        grid->ResetColors();
-        if (ok) return std::pair{r, c};
-      }
-    }
-    return std::nullopt;
-  }
   std::string ListCell(int32_t item_id) {
     return "HomeCanvas/EditUI/TabsAndList/Items/Content/ItemCell " + std::to_string(item_id);
   }
